@@ -1,0 +1,79 @@
+// Checked binary files over POSIX descriptors. Reads report how many bytes came
+// and whether the end or an error was met; writes are buffered and every flush
+// is checked, so a full disk shows up as a failed write or a failed close.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace console {
+
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() { close(); }
+
+  // Opens a regular file for binary reading; a directory or a missing file fails.
+  bool open(const std::string& path);
+  bool is_open() const { return fd_ >= 0; }
+  // Reads up to n bytes; fewer means the end was reached or an error happened.
+  size_t read(void* buffer, size_t n);
+  bool at_end() const { return eof_; }
+  bool error() const { return error_; }
+  // Positions the next read at the absolute offset; clears the end indication.
+  bool seek(uint64_t offset);
+  void close();
+  int descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  bool eof_ = false;
+  bool error_ = false;
+};
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() { close(); }
+
+  // Creates or truncates the file for binary writing (mode 0666 before umask).
+  bool create(const std::string& path);
+  bool is_open() const { return fd_ >= 0; }
+  // False when the bytes could not all be written (now or at an earlier flush).
+  bool write(const void* data, size_t n);
+  bool put(uint8_t byte) {
+    if (fill_ < kBufferSize) {
+      buffer_[fill_++] = byte;
+      return !failed_;
+    }
+    return write(&byte, 1);
+  }
+  bool flush();
+  // Flushes and closes; false when a write failed at any point.
+  bool close();
+  bool failed() const { return failed_; }
+  // Bytes accepted so far (the file offset of the next byte written).
+  uint64_t position() const { return written_ + fill_; }
+  // Rewrites bytes already written (flushes first); used to patch length fields.
+  bool write_at(uint64_t offset, const void* data, size_t n);
+
+ private:
+  static constexpr size_t kBufferSize = 65536;
+  int fd_ = -1;
+  bool failed_ = false;
+  uint64_t written_ = 0;
+  size_t fill_ = 0;
+  std::vector<uint8_t> buffer_;
+};
+
+// Whether two paths name the same file on disk (same device and inode).
+bool same_file(const std::string& a, const std::string& b);
+bool file_exists(const std::string& path);
+
+}  // namespace console

@@ -1,0 +1,58 @@
+// The batch driver shared by both programs: argument check and placement,
+// options, wildcard pairing, and the per-document sequence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/files.h"
+#include "shell/report.h"
+
+namespace shell {
+
+// Run settings, kept for the whole batch.
+struct RunSettings {
+  std::string input_name;
+  std::string output_name;
+  std::string font_file_name = "wpfont.def";
+  bool express_mode = false;
+  bool banner_enabled = true;
+  uint16_t wp_version = 0;  // QLX2WP only: 0, or 50 + digit from /5d
+  std::string base_name;    // WP2QLX only: input name after its last "/", cut at its first "."
+};
+
+// The open files of the current document; either may be closed.
+struct DocumentFiles {
+  console::InputFile input;
+  console::OutputFile output;
+};
+
+// What each program plugs into the driver. The driver calls these in the order
+// of the per-document sequence; a fatal report inside any of them ends the run.
+class ProgramHooks {
+ public:
+  virtual ~ProgramHooks() = default;
+  // Step 5: check the input (WordPerfect header, or the Quillex NUL test).
+  virtual void check_input(DocumentFiles& files, const RunSettings& settings) = 0;
+  // Step 7 (QLX2WP only): load the font definition file and run the screen.
+  virtual void load_fonts(DocumentFiles&, const RunSettings&) {}
+  // Step 8: whether the stop flag is set.
+  virtual bool stopped() const = 0;
+  // Step 8: convert_document and what follows it (report, font file write-back),
+  // each program in its own order.
+  virtual void convert(DocumentFiles& files, const RunSettings& settings) = 0;
+  // Step 10: the per-document reset (font table, reader and writer).
+  virtual void reset() = 0;
+  // True when a document of the run was skipped for a reason that is a failure
+  // (a full font table): the run then ends with exit code 1.
+  virtual bool failed() const { return false; }
+};
+
+// The whole run: returns the exit code. `args` are the arguments after the
+// program name.
+int run_batch(Program program, const std::vector<std::string>& args, ProgramHooks& hooks,
+              Messages& messages);
+
+}  // namespace shell

@@ -1,0 +1,57 @@
+// The one message path of both programs: notices, fatal errors and the
+// progress line.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace shell {
+
+enum class Program { wp2qlx, qlx2wp };
+
+// Thrown by a fatal report after its text has been shown and its key wait is
+// over; the batch driver catches it, closes the document's files and ends the
+// run with exit code 1.
+class FatalError : public std::runtime_error {
+ public:
+  explicit FatalError(const std::string& message) : std::runtime_error(message) {}
+};
+
+class Messages {
+ public:
+  // `out` is standard output in the programs, a memory stream in tests.
+  Messages(Program program, console::Console& console, std::FILE* out);
+
+  // Line feed, the message, a full stop and a line feed on standard output.
+  // A fatal message then asks for a key ("Press any key to return to Quillex.")
+  // and throws FatalError; it never returns.
+  void report(std::string_view message, bool fatal);
+
+  // The progress line: at count 1 the "Converting <in> to <out>" line and
+  // " Lines processed"; the count itself right-aligned in six characters,
+  // showing only its low 16 bits as a signed number.
+  void show_progress(int32_t count);
+
+  // Names shown by the "Converting" line of the current document.
+  void set_document_names(std::string input, std::string output);
+
+  // Waits for one key; an extended key (zero then scan code) counts as one.
+  void wait_for_key();
+
+  Program program() const { return program_; }
+  console::Console& console() { return console_; }
+  std::FILE* out() { return out_; }
+
+ private:
+  Program program_;
+  console::Console& console_;
+  std::FILE* out_;
+  std::string input_name_, output_name_;
+};
+
+}  // namespace shell

@@ -1,0 +1,157 @@
+// The conversion event record: what the WordPerfect reader hands the Quillex
+// writer, one event per read_event call.
+#pragma once
+
+#include <cstdint>
+
+namespace wpread {
+
+// Event numbers, -1 to 152, written ev::text, ev::attribute_on + a. Numbers
+// the reader never produces are left out.
+namespace ev {
+enum Event : int16_t {
+  end_of_document = -1,
+  no_event = 0,
+  text = 1,
+  line_end = 2,
+  hard_return = 3,
+  attribute_on = 4,   // 4-19: attribute_on + attribute number
+  attribute_off = 20,  // 20-35: attribute_off + attribute number
+  tab_left = 36,
+  page_number = 37,
+  soft_page = 38,
+  hard_page = 39,
+  justify_on = 40,
+  justify_off = 41,
+  soft_hyphen = 42,
+  hyphen = 43,
+  tab_center = 44,
+  tab_decimal = 45,
+  center_on_margins = 46,
+  tab_right = 47,
+  end_of_aligned_text = 48,
+  hard_hyphen_line_end = 49,
+  hard_hyphen_page_end = 50,
+  soft_hyphen_line_end = 51,
+  soft_hyphen_page_end = 52,
+  end_of_indent = 53,
+  indent = 54,
+  indent_left_right = 55,
+  extended_character = 56,
+  block_protect = 57,
+  unknown_code = 58,
+  line_height = 59,
+  margins = 60,
+  tab_set = 61,
+  line_spacing = 62,
+  top_bottom_margins = 63,
+  suppress_page_format = 64,
+  page_number_position = 65,
+  paper_size = 66,
+  font_change = 67,
+  column_definition = 68,
+  paragraph_number_definition = 69,
+  decimal_align_character = 70,
+  decimal_separator_character = 71,
+  flush_right = 72,
+  underline_mode = 73,
+  footnote_number = 74,
+  endnote_number = 75,
+  page_number_set = 76,
+  line_numbering = 77,
+  advance = 78,
+  page_side = 79,
+  end_of_page_marker = 80,
+  header_footer_begin = 81,
+  header_footer_end = 82,
+  footnote_begin = 83,
+  note_end = 84,
+  endnote_begin = 85,
+  toc_mark_begin = 87,
+  toc_mark_end = 88,
+  list_mark_begin = 89,
+  list_mark_end = 90,
+  toc_definition = 91,
+  list_definition = 92,
+  index_entry = 93,
+  endnote_placement = 94,
+  generate_text = 95,
+  printer_command = 96,
+  conditional_end_of_page = 97,
+  comment = 98,
+  columns_on = 99,
+  columns_off = 100,
+  justification = 103,
+  widow_orphan_on = 104,
+  widow_orphan_off = 105,
+  header_footer_off = 106,
+  hyphenation_display_character = 108,
+  footnote_options = 109,
+  endnote_options = 110,
+  space_width = 112,
+  justification_limits = 113,
+  language = 115,
+  save_page_information = 116,
+  auto_reference_tag = 117,
+  date_format = 118,
+  overwrite_display = 119,
+  kerning = 120,
+  style_font_on = 121,
+  style_font_off = 122,
+  global_style = 123,
+  figure = 124,
+  table_box = 125,
+  text_box = 126,
+  user_box = 127,
+  equation = 128,
+  horizontal_line = 129,
+  vertical_line = 130,
+  auto_reference_definition = 131,
+  style_begin = 132,
+  style_end = 133,
+  center_on_position = 134,
+  table_end = 135,
+  single_indent_line = 137,
+  hard_space = 138,
+  hard_return_soft_page = 139,
+  table_definition = 140,
+  table_cell = 141,
+  index_entry_end = 142,
+  hyphenation_zone = 143,
+  font_color = 144,
+  drawperfect_color = 145,
+  math_columns = 146,
+  linked_file_begin = 147,
+  linked_file_end = 148,
+  outline_on = 149,
+  leading_adjustment = 150,
+  table_of_authority = 151,
+  style_global_font = 152,
+};
+
+struct EventRecord {
+  int16_t event = ev::no_event;
+  // Bytes that belong to the event: into the reader's window for `text`, into a
+  // reader-owned buffer for a few events. Valid until the next read_event.
+  const uint8_t* text = nullptr;
+  // Byte count at text, or an item count for some events. Not cleared between
+  // events: an event that does not set it leaves the previous value.
+  int16_t text_length = 0;
+  // read_event clears [0..19] of both at every call; [20..39] carry over.
+  int16_t value[40] = {};
+  uint16_t kind[40] = {};
+};
+
+// Format values the reader writes and the writer reads and writes; defaults
+// are set by the per-document reset.
+struct SharedFormat {
+  int16_t left_margin = 10;   // columns (tenths of an inch)
+  int16_t right_margin = 10;  // columns
+  int16_t page_width = 85;    // columns; written by the writer
+  int16_t line_height = 12;   // points
+  int16_t line_spacing = 10;  // tenths
+  bool parallel_columns = false;
+  bool table_mode = false;
+};
+
+}  // namespace wpread
