@@ -1,0 +1,225 @@
+// The Quillex reader of qlx2wp: reads a Quillex (or plain ASCII) document
+// through an 8192-byte window and hands on one conversion state per call of
+// next_state, together with the layout settings, the tab-stop table and the
+// note and header/footer settings that the WordPerfect writer reads.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/files.h"
+#include "fonts/font_table.h"
+#include "qlxread/state.h"
+#include "shell/report.h"
+
+namespace qlxread {
+
+constexpr int kWindowBytes = 8192;
+constexpr int kTabStopCount = 40;
+constexpr int kNoteNumberDigits = 4;
+
+// Note options and modes of the .D and .R commands, and the note number read
+// from Ctrl-Q and digits inside a note.
+struct NoteSettings {
+  bool footnote_numbers = false;    // footnote-number mode: .D D or .D B up to .D Q
+  bool endnote_numbers = false;     // endnote-number mode: .D E (or .D B after .D F text) to .D Q
+  bool endnote_text_given = false;  // a non-empty .D F: text; .D B then begins an endnote
+  int16_t note_margin = 0;          // .D M:
+  int16_t note_spacing = 0;         // .D S:, already divided by 6
+  bool note_separator = false;      // .D H:
+  bool options_changed = false;     // set by .D M:, .D S:, .D H:; the writer clears it
+  uint8_t footnote_font = 0;        // .R d: letter in upper case, 0 for none
+  // The digits after Ctrl-Q inside a note (at most four, zero-terminated).
+  std::array<char, kNoteNumberDigits + 1> number_text{};
+};
+
+// Header and footer settings of the .H, .F, .R and .S commands.
+struct HeaderFooterSettings {
+  uint8_t header_font = 0;  // .R h:, 0 for none
+  uint8_t footer_font = 0;  // .R f:
+  bool header_spacing_given = false;
+  bool footer_spacing_given = false;
+  int16_t header_spacing = 0;
+  int16_t footer_spacing = 0;
+  bool header_margins_given = false;  // .H I: or .H J: (values in LayoutSettings)
+  bool footer_margins_given = false;
+  // The first line of a footer is blank: the writer drops the line end that
+  // follows it and clears this mark.
+  bool footer_return_skip = false;
+};
+
+class Reader {
+ public:
+  Reader(shell::Messages& messages, fonts::FontTable& table, fonts::LetterTable& letters);
+
+  void attach(console::InputFile& input);
+  // Fills the window; a NUL among the bytes read is fatal ("Input file is not
+  // a Quillex or ASCII file").
+  void check_input();
+  // The document start: ST_START with values2[0] = 0, or, when the first line
+  // holds tab-stop markers, that line prepared and ST_TAB_STOPS.
+  void start_document();
+  // Reads the next construct and fills record(); ST_END when no data is left.
+  void next_state();
+
+  StateRecord& record() { return record_; }
+  const StateRecord& record() const { return record_; }
+  LayoutSettings& layout() { return layout_; }
+  const LayoutSettings& layout() const { return layout_; }
+  // The tab stops from the last tab-stop marker line, in 1/1200 inch. The
+  // writer may shift the positions in place.
+  const std::array<int16_t, kTabStopCount>& tab_stops() const { return tab_stops_; }
+  std::array<int16_t, kTabStopCount>& tab_stops() { return tab_stops_; }
+  NoteSettings& notes() { return notes_; }
+  const NoteSettings& notes() const { return notes_; }
+  HeaderFooterSettings& header_footer() { return header_footer_; }
+  const HeaderFooterSettings& header_footer() const { return header_footer_; }
+
+  // The unread bytes of the window, from the reader's position to the end of
+  // the buffered data (the writer looks ahead in them at line ends).
+  const uint8_t* unread() const { return buffer_.data() + position_; }
+  size_t unread_length() const { return count_ - position_; }
+
+  // Per-file reset: everything but the settings that persist across the
+  // files of a batch (extra top margin, right offset, header and footer
+  // margins, page width and length).
+  void reset();
+  uint32_t line_count() const { return line_counter_; }
+
+ private:
+  // Line end kinds as recorded in previous_line_end_.
+  static constexpr int16_t kSoftEnd = ST_SOFT_RETURN;
+  static constexpr int16_t kHardEnd = ST_HARD_RETURN;
+
+  // input_buffer.cpp
+  void refill_input();
+  int byte_at(size_t index) const { return index < count_ ? buffer_[index] : -1; }
+  bool inside(size_t index) const { return index < count_; }
+  size_t find_lf(size_t from) const;  // index of the next LF, or count_
+  void remove_bytes(size_t at, size_t n);
+
+  // tokenizer.cpp
+  void dispatch_control(uint8_t b);
+  void font_toggle(int letter);
+  bool toggle_follows(size_t from, uint8_t b) const;
+  void note_number_rule();
+  void read_text_run();
+  bool letter_defined(int letter) const;
+  void hand_on(int16_t state) { record_.state = state; }
+
+  // line_end.cpp
+  void end_of_line();
+  void end_of_command_line();
+  void hanging_indent_step(size_t line_start);
+  size_t next_line_start() const;
+
+  // tab_stops.cpp
+  bool line_has_markers(size_t line_start) const;
+  void prepare_marker_line(size_t line_start);
+  void marker_positions(size_t line_start);
+  void rewrite_marker_line(size_t line_start);
+
+  // dot_commands.cpp
+  void read_dot_command();
+  void dot_d();
+  void dot_e();
+  void dot_i();
+  void dot_k();
+  void dot_l();
+  void dot_n();
+  void dot_p();
+  void dot_q_or_r(bool begin);
+  void dot_s();
+  void dot_t();
+  void dot_w();
+  void dot_x();
+  void dot_header_footer(uint8_t kind);
+  void text_to_cr(size_t from);
+  bool next_line_margin(uint8_t sub_letter, int16_t& value);
+
+  // measures.cpp
+  void step_and_skip(bool step);
+  int16_t read_integer();
+  int32_t read_whole();
+  int32_t read_hundredths();
+  int16_t read_measure(bool line_spacing);
+  int16_t read_offset();
+  int16_t measure_from_unit(int32_t whole, int32_t hundredths, int unit, bool line_spacing,
+                            bool columns) const;
+
+  // header_capture.cpp
+  void begin_capture(uint8_t kind, int16_t selection, bool first_line);
+  void run_capture_phase();
+  void restore_cut();
+  void cut_at(size_t index);
+  void find_part_markers();
+  bool dollar_rule(size_t& run_end);
+
+  // ruler.cpp
+  void read_ruler();
+  int16_t read_pitch();
+  int16_t first_line_measure() const;
+
+  shell::Messages& messages_;
+  fonts::FontTable& table_;
+  fonts::LetterTable& letters_;
+  console::InputFile* input_ = nullptr;
+
+  // The input window.
+  std::array<uint8_t, kWindowBytes> buffer_{};
+  size_t position_ = 0;
+  uint16_t count_ = 0;
+  uint32_t consumed_ = 0;
+  bool end_reached_ = false;
+
+  StateRecord record_;
+  LayoutSettings layout_;
+  std::array<int16_t, kTabStopCount> tab_stops_{};
+  NoteSettings notes_;
+  HeaderFooterSettings header_footer_;
+
+  // Line state.
+  bool at_line_start_ = true;
+  int16_t previous_line_end_ = kHardEnd;
+  bool previous_end_was_hard_ = true;
+  bool line_end_again_ = false;
+  bool forced_hard_ = false;
+  bool paragraph_end_seen_ = false;
+  bool hanging_forced_hard_ = false;
+  bool ruler_restate_pending_ = false;
+  bool tab_stops_changed_ = false;
+  bool tab_marker_line_ = false;
+  bool skip_leading_spaces_ = false;
+  bool remeasure_pending_ = false;
+  int16_t column_ = 0;
+  bool first_line_ = false;
+  uint32_t line_counter_ = 0;
+  bool index_entry_line_ = false;
+
+  // Ruler flags and word wrap.
+  bool wrap_ = true;
+  bool s_flag_ = false;
+  bool v_flag_ = false;
+  int16_t ruler_column_ = 0;
+
+  // .S: line height waiting for the next line end.
+  bool line_height_pending_ = false;
+  int16_t line_height_ = 0;
+
+  // Header and footer capture.
+  struct Capture {
+    int phase = 0;
+    bool due = false;
+    uint8_t kind = 0;  // 'H' or 'F'
+    int16_t selection = 1;
+    bool first_line = false;
+    ptrdiff_t first_marker = -1;  // window indexes, -1 for none
+    ptrdiff_t second_marker = -1;
+    bool left_part = false, centre_part = false, right_part = false;
+    uint8_t cut_byte = 0;
+    uint32_t cut_consumed = 0;
+  } capture_;
+};
+
+}  // namespace qlxread
