@@ -128,6 +128,7 @@ enum Event : int16_t {
   table_of_authority = 151,
   style_global_font = 152,
 };
+}  // namespace ev
 
 struct EventRecord {
   int16_t event = ev::no_event;

@@ -1,0 +1,184 @@
+// The WordPerfect 5.x reader of WP2QLX: checks the document header, walks the
+// prefix for the document's fonts, and decodes the document area into
+// conversion events, one per read_event call.
+//
+// All input passes through one 8192-byte window. At every call the unread
+// bytes are moved to the window start and the window is topped up from the
+// file, so a code or a text run being decoded always starts at the window
+// start and any look-ahead sees at most the 8192 bytes the window holds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/files.h"
+#include "fonts/font_table.h"
+#include "shell/report.h"
+#include "wpread/event.h"
+
+namespace wpread {
+
+constexpr uint32_t kWindowSize = 8192;
+
+class Reader {
+ public:
+  Reader(shell::Messages& messages, fonts::FontTable& table, fonts::DocumentFontList& fonts);
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  // The document's open input file; empties the window.
+  void attach(console::InputFile& input);
+  // Fatal messages for a file that is not an unencrypted WordPerfect 5.x
+  // document; on success the read position stands at file offset 16.
+  void check_wordperfect_header();
+  // One packet entry of the prefix per call; record().event == -1 once the
+  // prefix is done and the reader stands at the document area.
+  void read_prefix_entry();
+  // Fills record() with the next conversion event.
+  void read_event();
+
+  EventRecord& record() { return record_; }
+  // Shared with the writer, which also writes page_width.
+  SharedFormat& format() { return format_; }
+  // Minor version 0: a WordPerfect 5.0 document.
+  bool wp50() const { return minor_version_ == 0; }
+  // Per-document reset of the reader's state.
+  void reset();
+  uint16_t line_count() const { return line_count_; }
+
+  // File offset of the read position: where the next event's bytes start.
+  uint64_t read_offset() const { return window_offset_ + pos_; }
+  // File offset where the bytes of the last event began.
+  uint64_t event_offset() const { return event_offset_; }
+  uint32_t document_start() const { return document_start_; }
+  uint8_t minor_version() const { return minor_version_; }
+  bool in_header_footer() const { return in_header_footer_; }
+
+  // Format conversions of a 16-bit WordPerfect unit value (1/1200 inch).
+  static uint16_t to_columns(uint16_t w) { return static_cast<uint16_t>(w / 120); }
+  static uint16_t to_points(uint16_t w) { return static_cast<uint16_t>(uint16_t(w * 3) / 50); }
+
+ private:
+  // The physical buffer is larger than the window so that the compaction at
+  // every call is only a change of base; it holds the window plus read-ahead.
+  static constexpr uint32_t kBufferSize = 8 * kWindowSize;
+
+  // window.cpp
+  void refill_window();
+  void empty_window_at(uint64_t file_offset);
+  bool fill_window_from(uint64_t file_offset, uint32_t length);
+  // Window bytes from the read position; 0 past the data held.
+  uint8_t byte_at(uint32_t offset) const;
+  uint16_t word_at(uint32_t offset) const;
+  uint32_t dword_at(uint32_t offset) const;
+  uint8_t* window() { return buffer_.data() + base_; }
+  const uint8_t* window() const { return buffer_.data() + base_; }
+  void consume(uint32_t n) { pos_ += n; }
+  uint16_t column_at(uint32_t offset) const { return to_columns(word_at(offset)); }
+  uint16_t points_at(uint32_t offset) const { return to_points(word_at(offset)); }
+  void skip_code();
+  uint32_t code_size_at(uint32_t offset) const {
+    return static_cast<uint32_t>(word_at(offset + 2)) + 4;
+  }
+  void read_error();
+
+  // header_prefix.cpp
+  void read_index_block(uint32_t offset);
+  void take_block_entries(uint32_t offset);
+  void read_packet(uint32_t offset, uint32_t length);
+  void read_font_records(uint16_t type);
+  void read_font_names();
+
+  // events.cpp
+  void read_control_byte();
+  void read_hard_return();
+  void read_soft_return();
+  void produce_pending_return();
+  bool single_indent_check(uint32_t from);
+  void read_text_run();
+  void read_single_byte_code();
+  void count_line();
+  void render_unknown(uint32_t n);
+  void clear_record();
+
+  // fixed_codes.cpp
+  void read_fixed_code();
+  uint16_t count_centred_characters(uint32_t from) const;
+
+  // variable_codes.cpp
+  void read_variable_code();
+  void unknown_variable_code();
+  void read_page_format();
+  void read_font_group();
+  void read_definition();
+  void read_set_group();
+  void read_page_marker();
+  void read_header_footer();
+  void read_note();
+  void read_generate();
+  void read_date_group();
+  void read_misc();
+  void read_box();
+  void read_style();
+  void read_table_group();
+  void read_tab_set();
+  void read_column_definition();
+  void read_paragraph_number_definition();
+  void read_table_definition();
+  void read_comment();
+  bool place_end_marker(uint8_t group, uint32_t n);
+  void read_end_marker(int16_t event);
+
+  // font_change.cpp
+  void read_font_change();
+  void append_code(fonts::Row& row, uint32_t code_size, bool with_identifier);
+  static void trim_row_text(fonts::Row& row);
+
+  shell::Messages& messages_;
+  fonts::FontTable& table_;
+  fonts::DocumentFontList& fonts_;
+  console::InputFile* input_ = nullptr;
+
+  EventRecord record_;
+  SharedFormat format_;
+
+  // The window: buffer_[base_ .. base_ + fill_) holds the window's data,
+  // buffer_[base_ + fill_ .. data_end_) read-ahead beyond it.
+  std::array<uint8_t, kBufferSize> buffer_{};
+  uint32_t base_ = 0;
+  uint32_t pos_ = 0;       // read position, from the window start
+  uint32_t fill_ = 0;      // bytes the window holds, 0-8192
+  uint32_t data_end_ = 0;  // end of the bytes read into buffer_
+  bool end_of_input_ = false;
+  uint64_t window_offset_ = 0;  // file offset of the window start
+  uint64_t event_offset_ = 0;
+
+  // Prefix state.
+  struct PacketEntry {
+    uint16_t type = 0;
+    uint32_t length = 0;
+    uint32_t offset = 0;
+  };
+  uint16_t entry_index_ = 0;
+  uint32_t next_block_ = 0;
+  std::array<PacketEntry, 4> entries_{};
+  uint32_t document_start_ = 0;
+  uint8_t minor_version_ = 0;
+  uint32_t packet_length_ = 0;
+  uint16_t blocks_read_ = 0;
+
+  // Event state.
+  bool pending_line_end_ = false;
+  bool line_start_check_ = true;
+  bool in_header_footer_ = false;
+  uint16_t line_count_ = 0;
+  uint16_t footnotes_seen_ = 0;
+  uint16_t endnotes_seen_ = 0;
+  uint16_t index_entries_seen_ = 0;
+  uint16_t marks_seen_ = 0;
+  std::array<uint16_t, fonts::kMaxDocumentFonts> capture_marks_{};
+  std::array<uint8_t, 8> paragraph_number_text_{};
+  std::array<uint8_t, 512> unknown_text_{};
+};
+
+}  // namespace wpread
