@@ -1,0 +1,86 @@
+#include "fuzz_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fuzz {
+
+namespace {
+
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
+    std::string base = "/tmp";
+    struct stat st {};
+    if (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0)
+      base = "/dev/shm";
+    if (const char* tmp = std::getenv("WPQLX_FUZZ_TMP")) base = tmp;
+    std::string pattern = base + "/wpqlx-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    path = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+const std::string& scratch_dir() {
+  static ScratchDir dir;  // one per process, removed at exit
+  return dir.path;
+}
+
+std::string scratch_path(std::string_view name) {
+  return scratch_dir() + "/" + std::string(name);
+}
+
+void write_file(const std::string& path, const void* data, size_t n) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) {
+    std::perror(path.c_str());
+    std::abort();
+  }
+  const auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w <= 0) {
+      std::perror(path.c_str());
+      std::abort();
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  close(fd);
+}
+
+void clear_dir(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    std::filesystem::remove_all(entry.path(), ec);
+}
+
+MemoryOut::MemoryOut() : file_(open_memstream(&buffer_, &size_)) {
+  if (file_ == nullptr) std::abort();
+}
+
+MemoryOut::~MemoryOut() {
+  std::fclose(file_);
+  std::free(buffer_);
+}
+
+std::string_view MemoryOut::text() {
+  std::fflush(file_);
+  return std::string_view(buffer_, size_);
+}
+
+}  // namespace fuzz
