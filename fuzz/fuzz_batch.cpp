@@ -144,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   populate(ws.dir);
   if (chdir(ws.dir.c_str()) != 0) fail("chdir");
 
+  int descriptors = fuzz::open_descriptor_count();
   console::MemoryConsole console(console::kMonoTextMode, false);
   fuzz::MemoryOut out;
   shell::Messages messages(program, console, out.file());
@@ -152,5 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code != 0 && code != 1) fail("exit code other than 0 and 1");
 
   if (fchdir(ws.home) != 0) fail("fchdir");
+  fuzz::check_descriptors(descriptors, "fuzz_batch");
   return 0;
 }

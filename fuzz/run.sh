@@ -89,7 +89,8 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$findings/" -print_final_stats=1)
   case $target in
     fuzz_wp2qlx | fuzz_qlx2wp) options+=(-max_len=65536) ;;
-    *) options+=(-max_len=4096) ;;
+    fuzz_batch) options+=(-max_len=512) ;;
+    *) options+=(-max_len=8192) ;;
   esac
   dict=$root/fuzz/dict/$target.dict
   [ -f "$dict" ] && options+=(-dict="$dict")
@@ -105,7 +106,7 @@ for target in "${targets[@]}"; do
 
   (cd "$build" && "$bin" "${options[@]}" -max_total_time="$seconds" "$work" "$seeds") >"$log" 2>&1
   rc=$?
-  line=$(grep -E '^#[0-9]+ +(DONE|pulse|NEW|REDUCE|INITED)' "$log" | tail -1)
+  line=$(grep -E '^#[0-9]+[[:space:]]+(DONE|pulse|NEW|REDUCE|INITED)' "$log" | tail -1)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$line")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$line")
   execs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)

@@ -69,6 +69,24 @@ void clear_dir(const std::string& dir) {
     std::filesystem::remove_all(entry.path(), ec);
 }
 
+int open_descriptor_count() {
+  int count = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    ++count;
+  return count;
+}
+
+void check_descriptors(int before, const char* target) {
+  int after = open_descriptor_count();
+  if (after > before) {
+    std::fprintf(stderr, "%s: %d file descriptor(s) left open after the input\n", target,
+                 after - before);
+    std::abort();
+  }
+}
+
 MemoryOut::MemoryOut() : file_(open_memstream(&buffer_, &size_)) {
   if (file_ == nullptr) std::abort();
 }

@@ -28,6 +28,14 @@ inline void write_file(const std::string& path, std::string_view text) {
 // Removes everything inside dir, keeping dir itself.
 void clear_dir(const std::string& dir);
 
+// The number of descriptors the process has open (from /proc/self/fd): the
+// targets compare it before and after an input, since a document's files must
+// be closed at its end whatever happened.
+int open_descriptor_count();
+
+// Aborts with the message when the process holds more descriptors than before.
+void check_descriptors(int before, const char* target);
+
 // Standard output of the programs for one input: a growing memory buffer.
 class MemoryOut {
  public:
