@@ -1,0 +1,305 @@
+#!/usr/bin/env bash
+# Speed and memory benchmark of wp2qlx and qlx2wp.
+#
+# Times, side by side in one run and on the same generated documents:
+#   wp2qlx in.wp out.qlx /e      on WordPerfect 5.1 documents
+#   qlx2wp in.qlx out.wp /e      on Quillex documents
+#   cp                           of the same files (the I/O floor)
+#   wpd2text in.wp               a peer that only reads the same format to text
+# and prints per size the median wall and CPU time, MB/s, peak RSS and the
+# ratios to cp and to wpd2text; then the memory baseline (each binary printing
+# its usage text), the batch cost (1 000 small documents in one wildcard run
+# against 1 000 single runs) and a check of the targets.
+#
+# Usage: bench/run.sh [build-dir]
+#   Without a build directory the programs are built in build-bench
+#   (RelWithDebInfo, no tests). With one, the binaries found there are used.
+# Environment:
+#   BENCH_SIZES   document sizes in MB (default "1 10 100"; 1 MB = 10^6 bytes)
+#   BENCH_RUNS    runs per size for sizes below 100 MB (default 5)
+#   BENCH_RUNS_LARGE  runs per size from 100 MB up (default 3)
+#   BENCH_BATCH   number of small documents in the batch test (default 1000, 0 skips it)
+#   BENCH_BATCH_RUNS  repetitions of each batch measurement (default 3)
+#   BENCH_DATA    cache of generated documents (default <build-dir>/bench-data)
+#   BENCH_KEEP    1 keeps the work directory with the outputs
+#
+# Every command runs with standard input from /dev/null, standard output and
+# standard error to files and no controlling terminal (bench/runstat.cpp), so
+# that the console output goes to the standard error file as in a batch job.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+
+if [ $# -ge 1 ]; then
+  build=$(cd "$1" && pwd)
+else
+  build=$root/build-bench
+  echo "building wp2qlx and qlx2wp in $build ..." >&2
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWPQLX_TESTS=OFF >/dev/null
+  cmake --build "$build" -j "${BENCH_JOBS:-2}" --target wp2qlx qlx2wp >/dev/null
+fi
+wp2qlx=$build/wp2qlx
+qlx2wp=$build/qlx2wp
+for b in "$wp2qlx" "$qlx2wp"; do
+  [ -x "$b" ] || { echo "run.sh: $b not found" >&2; exit 1; }
+done
+peer=$(command -v wpd2text || true)
+cp_bin=$(command -v cp)
+
+sizes=${BENCH_SIZES:-1 10 100}
+runs_small=${BENCH_RUNS:-5}
+runs_large=${BENCH_RUNS_LARGE:-3}
+batch_count=${BENCH_BATCH:-1000}
+batch_runs=${BENCH_BATCH_RUNS:-3}
+data=${BENCH_DATA:-$build/bench-data}
+
+# ---------------------------------------------------------------- tools
+tools=$build/bench-tools
+mkdir -p "$tools" "$data"
+for t in generate runstat; do
+  if [ ! -x "$tools/$t" ] || [ "$here/$t.cpp" -nt "$tools/$t" ]; then
+    g++ -O2 -std=c++20 -Wall -Wextra "$here/$t.cpp" -o "$tools/$t"
+  fi
+done
+generate=$tools/generate
+runstat=$tools/runstat
+
+# ---------------------------------------------------------------- documents
+# Regenerated only when missing or older than the generator.
+fresh() { [ -f "$1" ] && [ "$1" -nt "$generate" ]; }
+for s in $sizes; do
+  for f in wp qlx; do
+    doc=$data/doc-${s}mb.$f
+    if ! fresh "$doc"; then
+      echo "generating $doc ..." >&2
+      "$generate" "$f" "$s" "$doc"
+    fi
+  done
+done
+if [ "$batch_count" -gt 0 ]; then
+  for f in wp qlx; do
+    dir=$data/batch-$f-$batch_count
+    if ! fresh "$dir/.done"; then
+      echo "generating $batch_count small documents in $dir ..." >&2
+      rm -rf "$dir"
+      mkdir -p "$dir"
+      "$generate" "$f-set" "$batch_count" 3000 "$dir" 1000
+      touch "$dir/.done"
+    fi
+  done
+fi
+
+work=$(mktemp -d "$build/bench-work.XXXXXX")
+cleanup() { if [ "${BENCH_KEEP:-0}" != 1 ]; then rm -rf "$work"; else echo "outputs kept in $work" >&2; fi; }
+trap cleanup EXIT
+
+# ---------------------------------------------------------------- measuring
+# measure LABEL command...: one timed run in the work directory; appends
+# "wall user sys rss_kb runs failures" to LABEL.times.
+measure() {
+  local label=$1
+  shift
+  "$runstat" -C "$work" -o "$work/$label.stdout" -e "$work/$label.stderr" -- "$@" \
+    >>"$work/$label.times"
+}
+
+# Column statistics over LABEL.times.
+median() { # label column
+  awk -v c="$2" '{print $c}' "$work/$1.times" | sort -g |
+    awk '{v[NR]=$1} END {if (NR==0) {print "nan"; exit} if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'
+}
+median_cpu() {
+  awk '{print $2+$3}' "$work/$1.times" | sort -g |
+    awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'
+}
+maxcol() { awk -v c="$2" 'BEGIN{m=0} $c>m{m=$c} END{print m}' "$work/$1.times"; }
+failures() { awk '{f+=$6} END{print f+0}' "$work/$1.times"; }
+calc() { awk "BEGIN{printf \"$1\", $2}"; }
+
+warn_failures() { # label
+  local f
+  f=$(failures "$1")
+  if [ "$f" != 0 ]; then
+    echo "WARNING: $1: $f run(s) exited non-zero; first lines of its output:"
+    head -c 400 "$work/$1.stdout" | tr '\r' '\n' | head -5 | sed 's/^/    stdout: /'
+    head -c 400 "$work/$1.stderr" | tr '\r' '\n' | head -5 | sed 's/^/    stderr: /'
+  fi
+}
+
+# Memory baseline: each binary printing its usage text (no arguments).
+for r in 1 2 3; do
+  measure base-wp2qlx "$wp2qlx"
+  measure base-qlx2wp "$qlx2wp"
+done
+base_rss_wp2qlx=$(maxcol base-wp2qlx 4)
+base_rss_qlx2wp=$(maxcol base-qlx2wp 4)
+
+for s in $sizes; do
+  runs=$runs_small
+  if [ "$s" -ge 100 ] 2>/dev/null; then runs=$runs_large; fi
+  wp=$data/doc-${s}mb.wp
+  qlx=$data/doc-${s}mb.qlx
+  echo "timing $s MB ($runs runs each) ..." >&2
+  # The runs of the programs alternate, so that drift of the machine hits all.
+  for ((r = 0; r < runs; r++)); do
+    rm -f "$work/wpfont.def" "$work/out.qlx"
+    measure "wp2qlx-$s" "$wp2qlx" "$wp" out.qlx /e
+    rm -f "$work/copy.wp"
+    measure "cpwp-$s" "$cp_bin" "$wp" copy.wp
+    rm -f "$work/wpfont.def" "$work/out.wp"
+    measure "qlx2wp-$s" "$qlx2wp" "$qlx" out.wp /e
+    rm -f "$work/copy.qlx"
+    measure "cpqlx-$s" "$cp_bin" "$qlx" copy.qlx
+    if [ -n "$peer" ]; then measure "wpd2text-$s" "$peer" "$wp"; fi
+  done
+  # Output sizes of the last run, and whether the peer reads what qlx2wp wrote.
+  stat -c %s "$work/out.qlx" >"$work/outsize-wp2qlx-$s" 2>/dev/null || echo 0 >"$work/outsize-wp2qlx-$s"
+  stat -c %s "$work/out.wp" >"$work/outsize-qlx2wp-$s" 2>/dev/null || echo 0 >"$work/outsize-qlx2wp-$s"
+  if [ -n "$peer" ] && [ -s "$work/out.wp" ]; then
+    if "$peer" "$work/out.wp" >/dev/null 2>&1; then echo ok; else echo FAILED; fi >"$work/peercheck-$s"
+  else
+    echo "n/a" >"$work/peercheck-$s"
+  fi
+  rm -f "$work/out.qlx" "$work/out.wp" "$work/copy.wp" "$work/copy.qlx" "$work"/wpd2text-*.stdout
+done
+
+if [ "$batch_count" -gt 0 ]; then
+  echo "timing the batch of $batch_count documents ..." >&2
+  for f in wp qlx; do
+    dir=$data/batch-$f-$batch_count
+    if [ $f = wp ]; then prog=$wp2qlx; to=qlx; else prog=$qlx2wp; to=wp; fi
+    (cd "$dir" && ls -- *."$f") | awk -v to="$to" '{n=$1; sub(/\.[^.]*$/, "", n); print $1, n "." to}' \
+      >"$work/list-$f"
+    for ((r = 0; r < batch_runs; r++)); do
+      rm -rf "$work/wild-$f" "$work/single-$f" "$work/wpfont.def"
+      mkdir -p "$work/wild-$f" "$work/single-$f"
+      measure "wild-$f" "$prog" "$dir/*.$f" "wild-$f/*.$to" /e
+      rm -f "$work/wpfont.def"
+      "$runstat" -C "$work" -o "$work/single-$f.stdout" -e "$work/single-$f.stderr" \
+        -l "$work/list-$f" -- "$prog" "$dir/{1}" "single-$f/{2}" /e >>"$work/single-$f.times"
+    done
+    find "$work/wild-$f" -type f | wc -l >"$work/count-wild-$f"
+    find "$work/single-$f" -type f | wc -l >"$work/count-single-$f"
+    rm -rf "$work/wild-$f" "$work/single-$f"
+  done
+fi
+
+# ---------------------------------------------------------------- report
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+cpu=$(awk -F: '/model name/{sub(/^ /, "", $2); print $2; exit}' /proc/cpuinfo 2>/dev/null || true)
+buildtype=$(awk -F= '/^CMAKE_BUILD_TYPE:/{print $2}' "$build/CMakeCache.txt" 2>/dev/null || true)
+echo
+echo "wp2qlx / qlx2wp benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit, build ${buildtype:-?}"
+echo "machine: ${cpu:-unknown}, $(nproc) cpu(s); peer: ${peer:-none}"
+echo "times: median of the runs; CPU = user + system; MB = 10^6 bytes of input; RSS = peak of the runs"
+echo
+
+declare -A wall rate rss runs_of cpu_of bytes_of
+for s in $sizes; do
+  wp_bytes=$(stat -c %s "$data/doc-${s}mb.wp")
+  qlx_bytes=$(stat -c %s "$data/doc-${s}mb.qlx")
+  for p in wp2qlx cpwp wpd2text qlx2wp cpqlx; do
+    label=$p-$s
+    [ -f "$work/$label.times" ] || continue
+    case $p in
+      wp2qlx | cpwp | wpd2text) bytes=$wp_bytes ;;
+      *) bytes=$qlx_bytes ;;
+    esac
+    wall[$label]=$(median "$label" 1)
+    cpu_of[$label]=$(median_cpu "$label")
+    rss[$label]=$(maxcol "$label" 4)
+    runs_of[$label]=$(awk 'END{print NR}' "$work/$label.times")
+    rate[$label]=$(calc '%.1f' "$bytes / 1e6 / (${wall[$label]} > 0 ? ${wall[$label]} : 1e-9)")
+  done
+done
+ratio() { calc '%.2f' "$1 / ($2 > 0 ? $2 : 1e-9)"; }
+
+printf '%-6s %-9s %5s %9s %9s %9s %10s %9s %8s %8s\n' size program runs "wall s" "cpu s" "MB/s" \
+  "RSS KB" "vs base" "x cp" "out MB"
+for s in $sizes; do
+  for p in wp2qlx cpwp wpd2text qlx2wp cpqlx; do
+    label=$p-$s
+    [ -n "${wall[$label]:-}" ] || continue
+    plus="" xcp="" out=""
+    case $p in
+      wp2qlx)
+        plus=$(printf '%+d' $((${rss[$label]} - base_rss_wp2qlx)))
+        xcp=$(ratio "${wall[$label]}" "${wall[cpwp-$s]}")
+        out=$(calc '%.2f' "$(cat "$work/outsize-wp2qlx-$s") / 1e6")
+        ;;
+      qlx2wp)
+        plus=$(printf '%+d' $((${rss[$label]} - base_rss_qlx2wp)))
+        xcp=$(ratio "${wall[$label]}" "${wall[cpqlx-$s]}")
+        out=$(calc '%.2f' "$(cat "$work/outsize-qlx2wp-$s") / 1e6")
+        ;;
+      wpd2text) xcp=$(ratio "${wall[$label]}" "${wall[cpwp-$s]}") ;;
+    esac
+    name=$p
+    [ "$p" = cpwp ] && name="cp (wp)"
+    [ "$p" = cpqlx ] && name="cp (qlx)"
+    printf '%-6s %-9s %5s %9.4f %9.4f %9s %10s %9s %8s %8s\n' "${s}MB" "$name" "${runs_of[$label]}" \
+      "${wall[$label]}" "${cpu_of[$label]}" "${rate[$label]}" "${rss[$label]}" "$plus" "$xcp" "$out"
+  done
+  if [ -n "${wall[wpd2text-$s]:-}" ]; then
+    echo "       wpd2text wall / wp2qlx wall = $(ratio "${wall[wpd2text-$s]}" "${wall[wp2qlx-$s]}");" \
+      "wpd2text reads the qlx2wp output: $(cat "$work/peercheck-$s")"
+  fi
+done
+echo
+echo "memory baseline (usage text, no arguments): wp2qlx $base_rss_wp2qlx KB, qlx2wp $base_rss_qlx2wp KB"
+for s in $sizes; do
+  warn_failures "wp2qlx-$s"
+  warn_failures "qlx2wp-$s"
+done
+
+if [ "$batch_count" -gt 0 ]; then
+  echo
+  echo "batch cost: $batch_count documents of about 3 KB, median of $batch_runs repetitions"
+  printf '%-8s %-26s %9s %10s %9s %7s\n' program run "wall s" "ms / doc" "RSS KB" outputs
+  for f in wp qlx; do
+    if [ $f = wp ]; then prog=wp2qlx; else prog=qlx2wp; fi
+    ww=$(median "wild-$f" 1)
+    sw=$(median "single-$f" 1)
+    printf '%-8s %-26s %9.3f %10.3f %9s %7s\n' "$prog" "one wildcard run" "$ww" \
+      "$(calc '%.4f' "$ww * 1000 / $batch_count")" "$(maxcol "wild-$f" 4)" "$(cat "$work/count-wild-$f")"
+    printf '%-8s %-26s %9.3f %10.3f %9s %7s\n' "$prog" "$batch_count single runs" "$sw" \
+      "$(calc '%.4f' "$sw * 1000 / $batch_count")" "$(maxcol "single-$f" 4)" "$(cat "$work/count-single-$f")"
+    echo "         single runs / wildcard run = $(calc '%.2f' "$sw / ($ww > 0 ? $ww : 1e-9)");" \
+      "process start (usage run) = $(calc '%.3f' "$(median "base-$prog" 1) * 1000") ms"
+    warn_failures "wild-$f"
+    warn_failures "single-$f"
+  done
+fi
+
+# ---------------------------------------------------------------- targets
+echo
+echo "targets:"
+verdict() { if awk "BEGIN{exit !($1)}"; then echo PASS; else echo FAIL; fi; }
+has() { for s in $sizes; do [ "$s" = "$1" ] && return 0; done; return 1; }
+if has 100 && [ -n "${wall[wpd2text-100]:-}" ]; then
+  x=$(ratio "${wall[wpd2text-100]}" "${wall[wp2qlx-100]}")
+  echo "  $(verdict "$x >= 5")  wp2qlx at least 5x faster than wpd2text on 100 MB: ${x}x"
+fi
+for s in $sizes; do
+  for p in wp2qlx qlx2wp; do
+    if [ $p = wp2qlx ]; then c=cpwp; else c=cpqlx; fi
+    x=$(ratio "${wall[$p-$s]}" "${wall[$c-$s]}")
+    echo "  $(verdict "$x <= 4")  $p within 4x of cp wall time at $s MB: ${x}x"
+  done
+done
+for p in wp2qlx qlx2wp; do
+  if [ $p = wp2qlx ]; then base=$base_rss_wp2qlx; else base=$base_rss_qlx2wp; fi
+  for s in $sizes; do
+    d=$((${rss[$p-$s]} - base))
+    echo "  $(verdict "$d <= 1024")  $p peak RSS at $s MB at most baseline + 1024 KB: $(printf '%+d' "$d") KB"
+  done
+  if has 1 && has 100; then
+    d=$((${rss[$p-100]} - ${rss[$p-1]}))
+    echo "  $(verdict "($d <= 256) && ($d >= -256)")  $p peak RSS at 100 MB within 256 KB of 1 MB: ${d} KB"
+  fi
+  if has 10 && has 100; then
+    x=$(calc '%.3f' "${rate[$p-100]} / (${rate[$p-10]} > 0 ? ${rate[$p-10]} : 1e-9)")
+    echo "  $(verdict "($x >= 0.9) && ($x <= 1.1)")  $p MB/s at 100 MB within 10% of 10 MB: ratio $x"
+  fi
+done
