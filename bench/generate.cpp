@@ -47,218 +47,26 @@ struct Random {
 
 // ---------------------------------------------------------------- vocabulary
 
-constexpr std::string_view kWords[] = {"the",
-                                       "of",
-                                       "and",
-                                       "to",
-                                       "in",
-                                       "a",
-                                       "is",
-                                       "that",
-                                       "for",
-                                       "it",
-                                       "as",
-                                       "was",
-                                       "with",
-                                       "be",
-                                       "by",
-                                       "on",
-                                       "not",
-                                       "he",
-                                       "this",
-                                       "are",
-                                       "or",
-                                       "his",
-                                       "from",
-                                       "at",
-                                       "which",
-                                       "but",
-                                       "have",
-                                       "an",
-                                       "had",
-                                       "they",
-                                       "you",
-                                       "were",
-                                       "their",
-                                       "one",
-                                       "all",
-                                       "we",
-                                       "can",
-                                       "her",
-                                       "has",
-                                       "there",
-                                       "been",
-                                       "if",
-                                       "more",
-                                       "when",
-                                       "will",
-                                       "would",
-                                       "who",
-                                       "so",
-                                       "no",
-                                       "report",
-                                       "harbour",
-                                       "commission",
-                                       "members",
-                                       "budget",
-                                       "year",
-                                       "quarter",
-                                       "committee",
-                                       "shipping",
-                                       "traffic",
-                                       "tonnage",
-                                       "cargo",
-                                       "vessels",
-                                       "berths",
-                                       "dredging",
-                                       "channel",
-                                       "survey",
-                                       "engineer",
-                                       "contract",
-                                       "tender",
-                                       "approved",
-                                       "proposed",
-                                       "estimate",
-                                       "revenue",
-                                       "expenditure",
-                                       "capital",
-                                       "maintenance",
-                                       "repairs",
-                                       "warehouse",
-                                       "crane",
-                                       "quay",
-                                       "pier",
-                                       "breakwater",
-                                       "lighthouse",
-                                       "pilotage",
-                                       "customs",
-                                       "freight",
-                                       "containers",
-                                       "timber",
-                                       "grain",
-                                       "coal",
-                                       "petroleum",
-                                       "terminal",
-                                       "railway",
-                                       "road",
-                                       "access",
-                                       "safety",
-                                       "inspection",
-                                       "regulation",
-                                       "authority",
-                                       "council",
-                                       "minister",
-                                       "department",
-                                       "schedule",
-                                       "programme",
-                                       "development",
-                                       "scheme",
-                                       "extension",
-                                       "works",
-                                       "completed",
-                                       "delayed",
-                                       "weather",
-                                       "season",
-                                       "storm",
-                                       "damage",
-                                       "insurance",
-                                       "claims",
-                                       "accounts",
-                                       "audit",
-                                       "balance",
-                                       "surplus",
-                                       "deficit",
-                                       "loan",
-                                       "interest",
-                                       "payment",
-                                       "rates",
-                                       "charges",
-                                       "dues",
-                                       "increase",
-                                       "decrease",
-                                       "compared",
-                                       "previous",
-                                       "during",
-                                       "following",
-                                       "meeting",
-                                       "resolution",
-                                       "agreed",
-                                       "noted",
-                                       "recommended",
-                                       "further",
-                                       "consideration",
-                                       "matter",
-                                       "question",
-                                       "answer",
-                                       "statement",
-                                       "figures",
-                                       "table",
-                                       "appendix",
-                                       "section",
-                                       "paragraph",
-                                       "clause",
-                                       "annual",
-                                       "monthly",
-                                       "weekly",
-                                       "daily",
-                                       "total",
-                                       "average",
-                                       "number",
-                                       "per",
-                                       "cent",
-                                       "tons",
-                                       "metres",
-                                       "feet",
-                                       "depth",
-                                       "length",
-                                       "width",
-                                       "height",
-                                       "water",
-                                       "tide",
-                                       "low",
-                                       "high",
-                                       "north",
-                                       "south",
-                                       "east",
-                                       "west",
-                                       "new",
-                                       "old",
-                                       "main",
-                                       "inner",
-                                       "outer",
-                                       "basin",
-                                       "dock",
-                                       "gate",
-                                       "lock",
-                                       "bridge",
-                                       "staff",
-                                       "wages",
-                                       "pension",
-                                       "training",
-                                       "equipment",
-                                       "vehicles",
-                                       "fuel",
-                                       "electricity",
-                                       "supply",
-                                       "demand",
-                                       "market",
-                                       "trade",
-                                       "export",
-                                       "import",
-                                       "goods",
-                                       "passengers",
-                                       "ferry",
-                                       "service",
-                                       "hours",
-                                       "overtime",
-                                       "well-known",
-                                       "long-term",
-                                       "year-end",
-                                       "short-term",
-                                       "cross-channel",
-                                       "follow-up",
-                                       "re-examined",
-                                       "up-to-date"};
+// Words of the running text, separated by spaces.
+constexpr std::string_view kWordList =
+    "the of and to in a is that for it as was with be by on not he this are or his from at "
+    "which but have an had they you were their one all we can her has there been if more "
+    "when will would who so no report harbour commission members budget year quarter "
+    "committee shipping traffic tonnage cargo vessels berths dredging channel survey "
+    "engineer contract tender approved proposed estimate revenue expenditure capital "
+    "maintenance repairs warehouse crane quay pier breakwater lighthouse pilotage customs "
+    "freight containers timber grain coal petroleum terminal railway road access safety "
+    "inspection regulation authority council minister department schedule programme "
+    "development scheme extension works completed delayed weather season storm damage "
+    "insurance claims accounts audit balance surplus deficit loan interest payment rates "
+    "charges dues increase decrease compared previous during following meeting resolution "
+    "agreed noted recommended further consideration matter question answer statement figures "
+    "table appendix section paragraph clause annual monthly weekly daily total average "
+    "number per cent tons metres feet depth length width height water tide low high north "
+    "south east west new old main inner outer basin dock gate lock bridge staff wages "
+    "pension training equipment vehicles fuel electricity supply demand market trade export "
+    "import goods passengers ferry service hours overtime well-known long-term year-end "
+    "short-term cross-channel follow-up re-examined up-to-date ";
 
 // Words with code page 437 extended characters (bytes >= 80h).
 constexpr std::string_view kAccented[] = {"caf\x82",
@@ -331,7 +139,14 @@ uint8_t qlx_byte_for(uint16_t wp_attr) {
 
 class Composer {
  public:
-  explicit Composer(uint64_t seed) : rnd_{seed} {}
+  explicit Composer(uint64_t seed) : rnd_{seed} {
+    std::string_view rest = kWordList;
+    while (!rest.empty()) {
+      size_t space = rest.find(' ');
+      if (space != 0) words_.push_back(rest.substr(0, space));
+      rest.remove_prefix(space == std::string_view::npos ? rest.size() : space + 1);
+    }
+  }
 
   Document document() {
     Document d;
@@ -363,7 +178,7 @@ class Composer {
  private:
   std::string word() {
     if (rnd_.chance(25)) return std::string(kAccented[rnd_.below(std::size(kAccented))]);
-    std::string w(kWords[rnd_.below(std::size(kWords))]);
+    std::string w(words_[rnd_.below(static_cast<uint32_t>(words_.size()))]);
     if (rnd_.chance(20)) w = std::to_string(rnd_.between(1, 99999));
     return w;
   }
@@ -438,8 +253,10 @@ class Composer {
   void table(std::vector<Token>& out) {
     uint32_t rows = rnd_.between(3, 8);
     for (uint32_t r = 0; r < rows; ++r) {
-      out.push_back(
-          {Tok::text, 0, r == 0 ? "Item" : std::string(kWords[rnd_.below(std::size(kWords))])});
+      out.push_back({Tok::text, 0,
+                     r == 0
+                         ? "Item"
+                         : std::string(words_[rnd_.below(static_cast<uint32_t>(words_.size()))])});
       for (uint16_t c = 0; c < 3; ++c) {
         out.push_back({Tok::tab, static_cast<uint16_t>(3600 + 1440 * c)});
         if (r == 0 && c == 0) out.push_back({Tok::attr_on, 12});
@@ -451,6 +268,7 @@ class Composer {
   }
 
   Random rnd_;
+  std::vector<std::string_view> words_;
   uint32_t fonts_ = 3;
   uint16_t current_font_ = 0;
   uint64_t blocks_ = 0;
