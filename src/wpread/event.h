@@ -15,7 +15,7 @@ enum Event : int16_t {
   text = 1,
   line_end = 2,
   hard_return = 3,
-  attribute_on = 4,   // 4-19: attribute_on + attribute number
+  attribute_on = 4,    // 4-19: attribute_on + attribute number
   attribute_off = 20,  // 20-35: attribute_off + attribute number
   tab_left = 36,
   page_number = 37,

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "console/files.h"
 #include "fonts/font_table.h"
@@ -59,37 +60,45 @@ class Reader {
   static uint16_t to_points(uint16_t w) { return static_cast<uint16_t>(uint16_t(w * 3) / 50); }
 
  private:
-  // The physical buffer is larger than the window so that the compaction at
-  // every call is only a change of base; it holds the window plus read-ahead.
+  // The buffer behind the window is larger than the window so that moving the
+  // unread bytes to the window start is mostly a change of base, not a copy.
   static constexpr uint32_t kBufferSize = 8 * kWindowSize;
+  // Index blocks remembered per document to find a chain that loops.
+  static constexpr uint16_t kMaxIndexBlocks = 256;
+
+  [[noreturn]] void fatal(std::string_view message);
+  [[noreturn]] void read_error();
 
   // window.cpp
   void refill_window();
   void empty_window_at(uint64_t file_offset);
   bool fill_window_from(uint64_t file_offset, uint32_t length);
-  // Window bytes from the read position; 0 past the data held.
+  // Window bytes at an offset from the read position; 0 past the data held.
   uint8_t byte_at(uint32_t offset) const;
   uint16_t word_at(uint32_t offset) const;
   uint32_t dword_at(uint32_t offset) const;
+  // Bytes the window holds from read position + offset on.
+  uint32_t held_from(uint32_t offset) const;
   uint8_t* window() { return buffer_.data() + base_; }
   const uint8_t* window() const { return buffer_.data() + base_; }
   void consume(uint32_t n) { pos_ += n; }
   uint16_t column_at(uint32_t offset) const { return to_columns(word_at(offset)); }
   uint16_t points_at(uint32_t offset) const { return to_points(word_at(offset)); }
+  // Size of the variable-length code at the offset: its length word + 4.
+  uint32_t code_size_at(uint32_t offset) const { return uint32_t{word_at(offset + 2)} + 4; }
   void skip_code();
-  uint32_t code_size_at(uint32_t offset) const {
-    return static_cast<uint32_t>(word_at(offset + 2)) + 4;
-  }
-  void read_error();
 
   // header_prefix.cpp
+  bool block_visited(uint32_t offset) const;
+  void note_block(uint32_t offset);
+  void take_block_entries();
   void read_index_block(uint32_t offset);
-  void take_block_entries(uint32_t offset);
   void read_packet(uint32_t offset, uint32_t length);
   void read_font_records(uint16_t type);
   void read_font_names();
 
   // events.cpp
+  void clear_record();
   void read_control_byte();
   void read_hard_return();
   void read_soft_return();
@@ -99,39 +108,42 @@ class Reader {
   void read_single_byte_code();
   void count_line();
   void render_unknown(uint32_t n);
-  void clear_record();
 
   // fixed_codes.cpp
   void read_fixed_code();
+  void read_tab_code();
   uint16_t count_centred_characters(uint32_t from) const;
 
   // variable_codes.cpp
   void read_variable_code();
   void unknown_variable_code();
   void read_page_format();
+  void read_tab_set();
   void read_font_group();
   void read_definition();
-  void read_set_group();
-  void read_page_marker();
-  void read_header_footer();
-  void read_note();
-  void read_generate();
-  void read_date_group();
-  void read_misc();
-  void read_box();
-  void read_style();
-  void read_table_group();
-  void read_tab_set();
   void read_column_definition();
   void read_paragraph_number_definition();
   void read_table_definition();
-  void read_comment();
-  bool place_end_marker(uint8_t group, uint32_t n);
+  void read_set_group();
+  void read_page_marker();
+  void place_end_marker(uint8_t group, uint32_t n);
   void read_end_marker(int16_t event);
+  void read_header_footer();
+  void read_note();
+  void read_generate();
+  void set_code_text(uint32_t offset, uint32_t less);
+  void read_date_group();
+  void read_misc();
+  void read_comment();
+  void read_box();
+  void read_style();
+  void read_table_group();
 
   // font_change.cpp
   void read_font_change();
-  void append_code(fonts::Row& row, uint32_t code_size, bool with_identifier);
+  fonts::Row* font_row(int16_t row);
+  static void put_point_size(fonts::Row& row, uint16_t points);
+  bool append_code(fonts::Row& row, uint32_t code_size, bool with_identifier);
   static void trim_row_text(fonts::Row& row);
 
   shell::Messages& messages_;
@@ -166,6 +178,7 @@ class Reader {
   uint8_t minor_version_ = 0;
   uint32_t packet_length_ = 0;
   uint16_t blocks_read_ = 0;
+  std::array<uint32_t, kMaxIndexBlocks> visited_blocks_{};
 
   // Event state.
   bool pending_line_end_ = false;

@@ -1,0 +1,281 @@
+// read_event: the document area, one conversion event per call. Control bytes,
+// returns (with their look-ahead), text runs and single-byte codes are decoded
+// here; codes C0h-CFh and D0h-FFh go to the fixed and variable code readers.
+#include <cstdio>
+
+#include "wpread/reader.h"
+
+namespace wpread {
+
+namespace {
+
+constexpr uint8_t kPageNumber = 0x02;
+constexpr uint8_t kHardReturn = 0x0A;
+constexpr uint8_t kSoftPage = 0x0B;
+constexpr uint8_t kHardPage = 0x0C;
+constexpr uint8_t kSoftReturn = 0x0D;
+constexpr uint8_t kHyphen = 0x2D;
+constexpr uint8_t kHardHyphen = 0xA9;
+constexpr uint8_t kFontGroup = 0xD1;
+constexpr uint8_t kTab = 0xC1;
+constexpr uint8_t kIndent = 0xC2;
+
+bool is_letter_or_digit(uint8_t b) {
+  return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
+}
+
+}  // namespace
+
+void Reader::clear_record() {
+  record_.event = ev::no_event;
+  for (int i = 0; i < 20; ++i) {
+    record_.value[i] = 0;
+    record_.kind[i] = 0;
+  }
+}
+
+void Reader::read_event() {
+  clear_record();
+  refill_window();
+  event_offset_ = read_offset();
+  if (fill_ == 0) {
+    record_.event = ev::end_of_document;
+    return;
+  }
+  if (pending_line_end_) {
+    produce_pending_return();
+    return;
+  }
+  uint8_t b = byte_at(0);
+  if (b < 0x20) {
+    read_control_byte();
+  } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
+    read_single_byte_code();
+  } else if (b >= 0xC0 && b <= 0xCF) {
+    read_fixed_code();
+  } else if (b >= 0xD0) {
+    read_variable_code();
+  } else if (b == kHyphen) {
+    record_.event = ev::hyphen;
+    consume(1);
+  } else {
+    read_text_run();
+  }
+}
+
+void Reader::read_control_byte() {
+  uint8_t b = byte_at(0);
+  consume(1);
+  switch (b) {
+    case kPageNumber:
+      record_.event = ev::page_number;
+      break;
+    case kHardReturn:
+      read_hard_return();
+      break;
+    case kSoftPage:
+      record_.event = ev::soft_page;
+      break;
+    case kHardPage:
+      record_.event = ev::hard_page;
+      break;
+    case kSoftReturn:
+      read_soft_return();
+      break;
+    default:
+      break;
+  }
+}
+
+void Reader::count_line() {
+  ++line_count_;
+  messages_.show_progress(line_count_);
+}
+
+// A hard return ends a paragraph (hard_return) only when text follows before
+// the next hard return; a return before a blank line, an indented line or a
+// line that starts with a space is an ordinary line end.
+void Reader::read_hard_return() {
+  uint8_t next = byte_at(0);
+  record_.value[0] = next == kFontGroup ? 1 : 0;
+  if (single_indent_check(0)) return;
+  record_.event = ev::line_end;
+  if (next != ' ' && next != kTab && next != kIndent) {
+    for (uint32_t at = 0; at < held_from(0); ++at) {
+      uint8_t b = byte_at(at);
+      if (is_letter_or_digit(b)) {
+        record_.event = ev::hard_return;
+        break;
+      }
+      if (b == kHardReturn) break;
+    }
+  }
+  count_line();
+}
+
+void Reader::read_soft_return() {
+  if (single_indent_check(0)) return;
+  record_.value[0] = byte_at(0) == kFontGroup ? 1 : 0;
+  count_line();
+  record_.event = ev::line_end;
+}
+
+// The return whose line single_indent_line announced; its byte was consumed
+// by the call that announced it.
+void Reader::produce_pending_return() {
+  record_.value[0] = byte_at(0) == kFontGroup ? 1 : 0;
+  count_line();
+  record_.event = ev::line_end;
+  pending_line_end_ = false;
+}
+
+// A line that holds exactly one indent left of the text centre is an indented
+// paragraph start: the writer puts the indent into the ruler. The walk steps
+// over whole codes up to the end of the line.
+bool Reader::single_indent_check(uint32_t from) {
+  uint32_t held = held_from(0);
+  uint16_t indents = 0;
+  uint16_t column = 0;
+  uint32_t at = from;
+  while (at < held) {
+    uint8_t b = byte_at(at);
+    if (b == kHardReturn || b == kSoftReturn || (b >= 0xAA && b <= 0xAE)) break;
+    uint32_t step = 1;
+    if (b == kIndent && byte_at(at + 10) == kIndent) {
+      if (byte_at(at + 11) != kTab) {
+        ++indents;
+        column = column_at(at + 6);
+      }
+      step = 11;
+    } else if (b == 0xC0) {
+      step = 4;
+    } else if (b == kTab) {
+      step = 9;
+    } else if (b == 0xC3 || b == 0xC4) {
+      step = 3;
+    } else if (b == 0xC5) {
+      step = 5;
+    } else if (b == 0xC6) {
+      step = 6;
+    } else if (b == 0xD5 && byte_at(at + 1) == 0xFF) {
+      step = 4;
+    } else if (b >= 0xD0) {
+      step = code_size_at(at);
+    }
+    at += step;
+  }
+  int16_t centre = static_cast<int16_t>(
+      format_.left_margin + (format_.page_width - format_.left_margin - format_.right_margin) / 2);
+  if (indents != 1 || column == 0 || column >= centre) return false;
+  record_.event = ev::single_indent_line;
+  record_.value[0] = static_cast<int16_t>(column);
+  pending_line_end_ = true;
+  return true;
+}
+
+void Reader::read_text_run() {
+  record_.event = ev::text;
+  record_.text = window() + pos_;
+  record_.text_length = 0;
+  if (line_start_check_) {
+    line_start_check_ = false;
+    if (single_indent_check(0)) {
+      pending_line_end_ = false;  // no return precedes the first line
+      return;
+    }
+  }
+  uint8_t* p = window() + pos_;
+  uint32_t held = held_from(0);
+  uint32_t length = 0;
+  while (length < held) {
+    uint8_t b = p[length];
+    if (b == kHardHyphen) {
+      p[length] = kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
+    } else if (b == kHyphen || b < 0x20 || b >= 0x80) {
+      break;
+    }
+    ++length;
+  }
+  record_.text_length = static_cast<int16_t>(length);
+  consume(length);
+}
+
+void Reader::read_single_byte_code() {
+  uint8_t b = byte_at(0);
+  consume(1);
+  int16_t event = ev::no_event;
+  switch (b) {
+    case 0x81:
+      event = ev::justify_on;
+      break;
+    case 0x82:
+      event = ev::justify_off;
+      break;
+    case 0x83:
+      // 83h ends text aligned by a tab or centring code; a flush-right code
+      // right after it is told to the writer.
+      event = ev::end_of_aligned_text;
+      if (byte_at(0) == kTab && (byte_at(1) & 0xE0) == 0x60) record_.kind[1] = 1;
+      break;
+    case 0x87:
+      event = ev::columns_on;
+      break;
+    case 0x88:
+      event = ev::columns_off;
+      break;
+    case 0x8A:
+      event = ev::widow_orphan_on;
+      break;
+    case 0x8B:
+      event = ev::widow_orphan_off;
+      break;
+    case 0x8C:
+      event = ev::hard_return_soft_page;
+      break;
+    case 0x94:
+      event = ev::soft_hyphen;
+      break;
+    case 0xAC:
+      event = ev::soft_hyphen;
+      break;
+    case 0x95:
+      event = ev::soft_page;
+      break;
+    case 0xA0:
+      event = ev::hard_space;
+      break;
+    case 0xAA:
+      event = ev::hard_hyphen_line_end;
+      break;
+    case 0xAB:
+      event = ev::hard_hyphen_page_end;
+      break;
+    case 0xAD:
+      event = ev::soft_hyphen_line_end;
+      break;
+    case 0xAE:
+      event = ev::soft_hyphen_page_end;
+      break;
+    default:
+      break;
+  }
+  record_.event = event;
+}
+
+// An unknown code reaches the writer as the decimal values of its bytes, each
+// followed by a space; the first 127 bytes are rendered, all n are consumed.
+void Reader::render_unknown(uint32_t n) {
+  constexpr uint32_t kRenderedBytes = 127;
+  char* out = reinterpret_cast<char*>(unknown_text_.data());
+  size_t used = 0;
+  for (uint32_t i = 0; i < n && i < kRenderedBytes; ++i) {
+    used += static_cast<size_t>(
+        std::snprintf(out + used, unknown_text_.size() - used, "%u ", unsigned{byte_at(i)}));
+  }
+  out[used] = '\0';
+  record_.event = ev::unknown_code;
+  record_.text = unknown_text_.data();
+  consume(n);
+}
+
+}  // namespace wpread

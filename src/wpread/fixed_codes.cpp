@@ -1,0 +1,122 @@
+// WordPerfect 5.x fixed-length codes C0h-CFh: each has a known length and ends
+// with a copy of its first byte.
+#include "wpread/character_sets.h"
+#include "wpread/reader.h"
+
+namespace wpread {
+
+namespace {
+
+constexpr uint32_t kUnknownFixedSearch = 24;
+
+}  // namespace
+
+void Reader::read_fixed_code() {
+  uint8_t code = byte_at(0);
+  switch (code) {
+    case 0xC0:  // extended character: number, set
+      record_.event = ev::extended_character;
+      record_.value[0] = translate_character(byte_at(2), byte_at(1));
+      consume(4);
+      return;
+    case 0xC1:
+      read_tab_code();
+      consume(9);
+      return;
+    case 0xC2: {  // indent; bit 0 of the flags: from both margins
+      uint8_t flags = byte_at(1);
+      record_.event = (flags & 0x01) ? ev::indent_left_right : ev::indent;
+      record_.kind[0] = (flags & 0x10) ? 1 : 0;
+      record_.value[0] = static_cast<int16_t>(column_at(6));
+      consume(11);
+      return;
+    }
+    case 0xC3:
+    case 0xC4: {
+      uint8_t attribute = byte_at(1);
+      if (attribute <= 15) {
+        int16_t first = code == 0xC3 ? ev::attribute_on : ev::attribute_off;
+        record_.event = static_cast<int16_t>(first + attribute);
+      }
+      consume(3);
+      return;
+    }
+    case 0xC5:
+      record_.event = ev::block_protect;
+      record_.kind[0] = byte_at(1) == 0 ? 1 : 0;
+      consume(5);
+      return;
+    case 0xC6:
+      record_.event = ev::end_of_indent;
+      consume(6);
+      return;
+    case 0xC7:
+      record_.event = ev::hyphenation_display_character;
+      consume(7);
+      return;
+    default:
+      break;
+  }
+  // C8h-CFh: not defined by WordPerfect 5.x. Their length is not known, so the
+  // next byte equal to the code byte is taken as their end.
+  messages_.report("Unknown WordPerfect fixed-length code encountered", false);
+  for (uint32_t k = 1; k <= kUnknownFixedSearch; ++k) {
+    if (byte_at(k) == code) {
+      render_unknown(k + 1);
+      return;
+    }
+  }
+  fatal("\nCan't continue past unknown code");
+}
+
+// C1h carries tabs, centring, flush right and decimal alignment, told apart
+// by the top bits of its flag byte.
+void Reader::read_tab_code() {
+  uint8_t flags = byte_at(1);
+  record_.kind[0] = (flags & 0x10) ? 1 : 0;
+  record_.value[0] = static_cast<int16_t>(column_at(4));
+  if ((flags & 0xE0) == 0x60) {
+    record_.event = ev::flush_right;
+  } else if ((flags & 0xC0) == 0x00) {
+    record_.event = ev::tab_left;
+  } else if ((flags & 0xC0) == 0x40) {
+    record_.event = (flags & 0x08) ? ev::tab_center : ev::center_on_margins;
+  } else if ((flags & 0xC0) == 0x80) {
+    record_.event = ev::tab_right;
+  } else if (flags == 0xE0) {
+    // Centred on the position: the text starts half its width to the left.
+    record_.event = ev::center_on_position;
+    int16_t half = static_cast<int16_t>(count_centred_characters(9) / 2);
+    record_.value[1] = half;
+    record_.value[0] = record_.value[0] > half ? static_cast<int16_t>(record_.value[0] - half) : 0;
+  } else {
+    record_.event = ev::tab_decimal;
+  }
+}
+
+uint16_t Reader::count_centred_characters(uint32_t from) const {
+  uint16_t count = 0;
+  uint32_t held = held_from(0);
+  uint32_t at = from;
+  while (at < held) {
+    uint8_t b = byte_at(at);
+    if (b >= 0x20 && b <= 0x80) {  // includes the hyphen 2Dh
+      ++count;
+      at += 1;
+    } else if (b == 0xC0) {
+      ++count;
+      at += 4;
+    } else if (b == 0xC3 || b == 0xC4) {
+      at += 3;
+    } else if (b == 0xD1) {
+      at += code_size_at(at);
+    } else if (b == 0xAC) {
+      at += 1;
+    } else {
+      break;
+    }
+  }
+  return count;
+}
+
+}  // namespace wpread

@@ -1,0 +1,101 @@
+// The 8192-byte input window. The window is a view of kWindowSize bytes into a
+// larger buffer that also holds read-ahead, so that moving the unread bytes to
+// the window start is a change of base rather than a copy; what the window
+// holds at each call is exactly the next (up to) 8192 bytes of the file.
+#include <algorithm>
+#include <cstring>
+
+#include "wpread/reader.h"
+
+namespace wpread {
+
+void Reader::read_error() {
+  messages_.report("Error reading from input (WordPerfect) file", true);
+  throw shell::FatalError("Error reading from input (WordPerfect) file");
+}
+
+void Reader::empty_window_at(uint64_t file_offset) {
+  base_ = 0;
+  pos_ = 0;
+  fill_ = 0;
+  data_end_ = 0;
+  end_of_input_ = false;
+  window_offset_ = file_offset;
+  if (input_ != nullptr && !input_->seek(file_offset)) read_error();
+}
+
+bool Reader::fill_window_from(uint64_t file_offset, uint32_t length) {
+  empty_window_at(file_offset);
+  size_t got = input_->read(buffer_.data(), length);
+  if (input_->error()) read_error();
+  data_end_ = static_cast<uint32_t>(got);
+  fill_ = data_end_;
+  // The file position is now past the bytes held; later reads start afresh.
+  end_of_input_ = true;
+  return got == length;
+}
+
+void Reader::refill_window() {
+  if (pos_ > fill_) {
+    // A code longer than the data held was skipped: continue at its end.
+    uint64_t target = window_offset_ + pos_;
+    uint64_t physical = uint64_t{base_} + pos_;
+    if (physical <= data_end_) {
+      // The read-ahead already holds that part of the file, unchanged (the
+      // reader writes only inside the window, which lies behind the target).
+      base_ = static_cast<uint32_t>(physical);
+      window_offset_ = target;
+      pos_ = 0;
+    } else if (end_of_input_) {
+      // Everything up to the end of the file was held: nothing is left there.
+      base_ = data_end_ = pos_ = 0;
+      window_offset_ = target;
+    } else {
+      empty_window_at(target);
+    }
+  } else {
+    base_ += pos_;
+    window_offset_ += pos_;
+    pos_ = 0;
+  }
+
+  uint32_t held = data_end_ - base_;
+  if (!end_of_input_ && held < kWindowSize && input_ != nullptr) {
+    if (base_ > kBufferSize - kWindowSize) {
+      std::memmove(buffer_.data(), buffer_.data() + base_, held);
+      base_ = 0;
+      data_end_ = held;
+    }
+    uint32_t want = kBufferSize - data_end_;
+    size_t got = input_->read(buffer_.data() + data_end_, want);
+    if (input_->error()) read_error();
+    data_end_ += static_cast<uint32_t>(got);
+    if (got < want || input_->at_end()) end_of_input_ = true;
+    held = data_end_ - base_;
+  }
+  fill_ = std::min(held, kWindowSize);
+}
+
+uint8_t Reader::byte_at(uint32_t offset) const {
+  uint32_t i = pos_ + offset;
+  return i < fill_ ? buffer_[base_ + i] : 0;
+}
+
+uint16_t Reader::word_at(uint32_t offset) const {
+  return static_cast<uint16_t>(byte_at(offset) | (byte_at(offset + 1) << 8));
+}
+
+uint32_t Reader::dword_at(uint32_t offset) const {
+  return uint32_t{word_at(offset)} | (uint32_t{word_at(offset + 2)} << 16);
+}
+
+uint32_t Reader::held_from(uint32_t offset) const {
+  uint32_t i = pos_ + offset;
+  return i < fill_ ? fill_ - i : 0;
+}
+
+void Reader::skip_code() {
+  consume(code_size_at(0));
+}
+
+}  // namespace wpread
