@@ -1,0 +1,92 @@
+// QLX2WP's side of the font definition file: per font letter either a
+// WordPerfect attribute (from the attribute rows) or a WordPerfect font change
+// code (from the font lines), and the write-back after the conversion once
+// the table has changed.
+#include <algorithm>
+#include <string>
+
+#include "console/files.h"
+#include "fonts/font_file.h"
+#include "fonts/font_file_lines.h"
+#include "fonts/font_screen.h"
+
+namespace fonts {
+
+namespace {
+
+void take_letter_codes(LetterTable& letters, uint8_t letter, const ParsedLine& parsed) {
+  int index = letter_index(letter);
+  if (index < 0 || parsed.code_offset < 0) return;
+  LetterData& data = letters.letters[index];
+  data.codes.fill(0);
+  int n = std::min(parsed.code_length, kLetterCodeBytes);
+  std::copy_n(parsed.row.begin() + parsed.code_offset, n, data.codes.begin());
+  data.code_length = static_cast<uint16_t>(n);
+}
+
+void finish_loading(Qlx2WpFonts& fonts, bool express_mode, console::Console& console) {
+  fonts.letters.screen_font_count = fonts.table.font_count;
+  if (!express_mode) run_font_screen(fonts, console);
+  if (!fonts.table.stop_flag) set_letter_attributes(fonts.table, fonts.letters);
+}
+
+}  // namespace
+
+void load_font_file(Qlx2WpFonts& fonts, const std::string& font_file_name, bool express_mode,
+                    console::Console& console, shell::Messages&) {
+  FontTable& table = fonts.table;
+  console::InputFile file;
+  if (!file.open(font_file_name)) {
+    // No file: the attribute rows as they are.
+    if (!express_mode) run_font_screen(fonts, console);
+    set_letter_attributes(table, fonts.letters);
+    return;
+  }
+  FontFileLines lines(file, kQlx2WpLineLimit);
+  while (auto line = lines.next()) {
+    if (line->empty()) continue;
+    // Rows 0 to 16: the attribute rows and the first font row.
+    if (match_attribute_row(table, *line, kAttributeRows) >= 0) continue;
+    if (table.font_count >= kRows) {
+      console.clear_screen();
+      console.write_text("Too many fonts in FONT FILE please use new file.");
+      table.stop_flag = true;
+      table.too_many_fonts = true;
+      return;
+    }
+    ParsedLine parsed = parse_letter_codes(*line);
+    table.rows[table.font_count] = parsed.row;
+    take_letter_codes(fonts.letters, static_cast<uint8_t>((*line)[0]), parsed);
+    ++table.font_count;
+  }
+  file.close();
+  finish_loading(fonts, express_mode, console);
+}
+
+std::string font_file_text(const Qlx2WpFonts& fonts) {
+  const FontTable& table = fonts.table;
+  std::string out;
+  int count = std::min<int>(table.font_count, kRows);
+  for (int r = 0; r < std::min(count, kAttributeRows); ++r) {
+    const Row& row = table.rows[r];
+    out.append(reinterpret_cast<const char*>(row.data()),
+               static_cast<size_t>(row_text_length(row)));
+    out += "\r\n";
+  }
+  for (int r = kAttributeRows; r < count; ++r) {
+    const Row& row = table.rows[r];
+    // Rows without codes get no marker.
+    out += row_file_text(row);
+    append_code_sequence(out, row);
+    out += "\r\n";
+  }
+  return out;
+}
+
+void write_font_file(const Qlx2WpFonts& fonts, const std::string& font_file_name) {
+  if (fonts.letters.table_unchanged) return;
+  // Failures are not reported; the old file stays as it was.
+  replace_file(font_file_name, font_file_text(fonts));
+}
+
+}  // namespace fonts
