@@ -600,6 +600,12 @@ class QlxWriter {
   }
 
   void token(std::string& b, const Token& t) {
+    // A note ends its line; the body goes on at the start of a new one, without
+    // the space or the line break that followed the note's reference.
+    if (after_note_) {
+      after_note_ = false;
+      if (t.kind == Tok::soft_return || (t.kind == Tok::text && t.text == " ")) return;
+    }
     switch (t.kind) {
       case Tok::text:
         text(b, t.text);
@@ -641,6 +647,7 @@ class QlxWriter {
         b += "\x0B.DQ\r\n";
         open_ = std::move(saved);
         line_open_ = false;
+        after_note_ = true;
         break;
       }
       case Tok::page_break:
@@ -653,6 +660,7 @@ class QlxWriter {
 
   Output& out_;
   bool line_open_ = false;
+  bool after_note_ = false;
   std::vector<uint8_t> open_;
 };
 
