@@ -1,8 +1,101 @@
 #include "shell/batch.h"
 
+#include "console/dir_search.h"
+#include "shell/banner.h"
+#include "shell/command_line.h"
+#include "shell/wildcards.h"
+
 namespace shell {
 
-// Placeholder until the driver is built.
-int run_batch(Program, const std::vector<std::string>&, ProgramHooks&, Messages&) { return 1; }
+namespace {
+
+std::string_view wildcard_message(Program program) {
+  return program == Program::wp2qlx ? "Cannot process wildcards" : "Too many WildCards";
+}
+
+std::string_view write_error_message(Program program) {
+  return program == Program::wp2qlx ? "Error writing to output (QLX) file"
+                                    : "Error writing to output (WordPerfect) file";
+}
+
+// What lives for the whole run besides the settings.
+struct Run {
+  Program program;
+  ProgramHooks& hooks;
+  Messages& messages;
+  RunSettings settings;
+  DocumentFiles files;
+  BannerColours banner_colours;
+};
+
+// One document, from opening its files to the reset after closing them.
+void convert_one_document(Run& run) {
+  RunSettings& settings = run.settings;
+  DocumentFiles& files = run.files;
+  if (!files.input.open(settings.input_name)) run.messages.report("Error opening input file", true);
+  // An output that is the input on disk (another spelling, a link) would be
+  // truncated before it is read.
+  if (console::same_file(settings.input_name, settings.output_name) ||
+      !files.output.create(settings.output_name))
+    run.messages.report("Error opening output file", true);
+  if (run.program == Program::wp2qlx) settings.base_name = base_name_of(settings.input_name);
+  run.messages.set_document_names(settings.input_name, settings.output_name);
+  run.hooks.check_input(files, settings);
+  if (!settings.express_mode && settings.banner_enabled)
+    show_banner(run.program, run.messages.console(), run.banner_colours);
+  if (run.program == Program::qlx2wp) run.hooks.load_fonts(files, settings);
+  if (!run.hooks.stopped()) run.hooks.convert(files, settings);
+  if (!close_document_files(files)) run.messages.report(write_error_message(run.program), true);
+  run.hooks.reset();
+}
+
+}  // namespace
+
+bool close_document_files(DocumentFiles& files) {
+  files.input.close();
+  if (!files.output.is_open()) return true;
+  return files.output.close();
+}
+
+int run_batch(Program program, const std::vector<std::string>& args, ProgramHooks& hooks,
+              Messages& messages) {
+  Run run{program, hooks, messages, {}, {}, {}};
+  if (!read_command_line(program, args, run.settings)) {
+    print_usage(program, messages.out());
+    return 1;
+  }
+  const NamePatterns patterns{run.settings.input_name,
+                              run.settings.output_name,
+                              run.settings.font_file_name,
+                              classify_wildcards(run.settings.input_name),
+                              classify_wildcards(run.settings.output_name),
+                              classify_wildcards(run.settings.font_file_name)};
+  try {
+    const PairingStep step = choose_pairing_step(patterns.input_flags, patterns.output_flags);
+    if (step == PairingStep::cannot_pair) messages.report(wildcard_message(program), true);
+    console::DirSearch search;
+    bool first_file = true;
+    bool more = true;
+    while (more) {
+      if (step != PairingStep::none) {
+        // The outcome of the first search is not examined: with no match the
+        // names are built from an empty name and the input fails to open.
+        if (first_file) search.find_first(patterns.input);
+        PairedNames names = pair_names(step, patterns, search.name());
+        run.settings.input_name = std::move(names.input);
+        run.settings.output_name = std::move(names.output);
+        run.settings.font_file_name = std::move(names.font_file);
+      }
+      convert_one_document(run);
+      first_file = false;
+      // A run without wildcards never started a search: one document.
+      more = step != PairingStep::none && search.find_next();
+    }
+  } catch (const FatalError&) {
+    close_document_files(run.files);
+    return 1;
+  }
+  return hooks.failed() ? 1 : 0;
+}
 
 }  // namespace shell

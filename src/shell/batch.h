@@ -50,6 +50,11 @@ class ProgramHooks {
   virtual bool failed() const { return false; }
 };
 
+// Closes the input and the output file of the document if they are open.
+// False when the output could not be written out in full (its last flush or
+// its close failed).
+bool close_document_files(DocumentFiles& files);
+
 // The whole run: returns the exit code. `args` are the arguments after the
 // program name.
 int run_batch(Program program, const std::vector<std::string>& args, ProgramHooks& hooks,

@@ -16,6 +16,8 @@ void Messages::wait_for_key() {
 }
 
 void Messages::report(std::string_view message, bool fatal) {
+  // A screen still shown would hide the message: back to line mode first.
+  console_.leave_screen();
   std::fputc('\n', out_);
   std::fwrite(message.data(), 1, message.size(), out_);
   std::fputs(".\n", out_);
@@ -29,24 +31,28 @@ void Messages::report(std::string_view message, bool fatal) {
   throw FatalError(std::string(message));
 }
 
+// Standard output and the console may be the same terminal: what goes to
+// standard output is flushed at once so the two keep their order on screen.
 void Messages::show_progress(int32_t count) {
-  auto shown = static_cast<int16_t>(static_cast<uint16_t>(count));
-  if (shown == 1) {
-    console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
-  }
+  const auto shown = static_cast<int16_t>(static_cast<uint16_t>(count));
   char number[16];
-  int n = std::snprintf(number, sizeof number, "%6d", shown);
+  const int n = std::snprintf(number, sizeof number, "%6d", shown);
+  const std::string_view digits(number, static_cast<size_t>(n));
+  if (count == 1) console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
   if (program_ == Program::wp2qlx) {
-    std::fwrite(number, 1, static_cast<size_t>(n), out_);
-  } else {
-    console_.write_text(std::string_view(number, static_cast<size_t>(n)));
+    console_.leave_screen();
+    std::fwrite(digits.data(), 1, digits.size(), out_);
+    if (count != 1) std::fputc('\r', out_);
+    std::fflush(out_);
+    if (count == 1) console_.write_text(" Lines processed\r");
+    return;
   }
-  if (shown == 1) {
-    console_.write_text(" Lines processed\r");
-  } else if (program_ == Program::wp2qlx) {
-    std::fputc('\r', out_);
+  // QLX2WP: the count and its carriage return go to the console, so that the
+  // line overwrites itself wherever standard output goes.
+  if (count == 1) {
+    console_.write_text(std::string(digits) + " Lines processed\r");
   } else {
-    console_.write_text("\r");
+    console_.write_text(std::string(digits) + "\r");
   }
 }
 
