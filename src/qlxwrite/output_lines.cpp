@@ -1,0 +1,249 @@
+// The output primitives: direct writes, the pending lines that wait for the
+// open text line's CR LF, font buffers, routing and the end of a line.
+#include <cstdio>
+
+#include "qlxread/format.h"
+#include "qlxwrite/writer.h"
+
+namespace qlxwrite {
+
+namespace {
+constexpr std::string_view kWriteError = "Error writing to output (QLX) file";
+}
+
+void Writer::put_byte(uint8_t b) {
+  if (b == 0) return;
+  if (!output_.put(b)) messages_.report(kWriteError, true);
+}
+
+void Writer::put_bytes(const uint8_t* p, size_t n) {
+  // Document text may carry a NUL (a comment's terminator); it never reaches
+  // the file.
+  size_t start = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    if (i == n || p[i] == 0) {
+      if (i > start && !output_.write(p + start, i - start)) messages_.report(kWriteError, true);
+      start = i + 1;
+    }
+  }
+}
+
+void Writer::put_text(std::string_view s) {
+  put_bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+// A line that does not fit into pending_lines while a text line is open is
+// left out whole, so that every line that does reach the file is complete.
+// With no line open the collected lines go to the file early instead: nothing
+// else can come between them and their place in the file then.
+void Writer::pend_byte(uint8_t b) {
+  if (b == 0) return;
+  auto& p = s_.pending_lines;
+  if (s_.pending_dropping) {
+    if (b == qlx::kLf) s_.pending_dropping = false;
+    return;
+  }
+  if (!p.room(1)) {
+    if (!s_.line_open) {
+      flush_pending();
+    } else {
+      p.size = s_.pending_line_start;
+      s_.pending_dropping = b != qlx::kLf;
+      return;
+    }
+  }
+  p.append(b);
+  if (b == qlx::kLf) s_.pending_line_start = p.size;
+}
+
+void Writer::pend_bytes(const uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) pend_byte(p[i]);
+}
+
+void Writer::pend_string(std::string_view s) {
+  for (char c : s) pend_byte(static_cast<uint8_t>(c));
+}
+
+void Writer::pend_number(int32_t n) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%d", static_cast<int>(n));
+  pend_string(digits);
+}
+
+void Writer::pend_dot(uint8_t c) {
+  pend_byte(qlx::kCtrlK);
+  pend_byte('.');
+  pend_byte(c);
+}
+
+void Writer::write_dot_line(uint8_t c1, uint8_t c2, bool has_arg, int32_t n) {
+  pend_dot(c1);
+  pend_byte(c2);
+  if (has_arg) {
+    pend_byte(':');
+    pend_number(n);
+  }
+  end_pending_line();
+}
+
+void Writer::write_dot_line1(uint8_t c, bool has_arg, int32_t n) {
+  pend_dot(c);
+  if (has_arg) {
+    pend_byte(':');
+    pend_number(n);
+  }
+  end_pending_line();
+}
+
+void Writer::end_pending_line() {
+  if (s_.header_mode != HeaderMode::none) close_header_line_fonts();
+  pend_byte(qlx::kCr);
+  pend_byte(qlx::kLf);
+  if (!s_.line_open) flush_pending();
+}
+
+void Writer::flush_pending() {
+  auto& p = s_.pending_lines;
+  if (!p.empty()) put_bytes(p.data.data(), p.size);
+  p.clear();
+  s_.pending_line_start = 0;
+}
+
+void Writer::pad_spaces(int16_t n) {
+  for (int16_t i = 0; i < n; ++i) put_byte(' ');
+  s_.column = static_cast<int16_t>(s_.column + n);
+}
+
+// Font buffers are emptied by every text and line end; a run of more font
+// characters than they hold without text between is cut at the buffer's end.
+void Writer::buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
+  if (b != 0) buffer.append(b);
+}
+
+void Writer::write_out(ByteBuffer<kFontBufferBytes>& buffer) {
+  if (!buffer.empty()) put_bytes(buffer.data.data(), buffer.size);
+  buffer.clear();
+}
+
+void Writer::route_on(uint8_t b) {
+  if (b == 0) return;
+  if (s_.header_mode != HeaderMode::none) {
+    header_append_byte(b);
+  } else if (s_.in_index_entry || s_.in_list_entry) {
+    pend_byte(b);
+  } else if (holding(1)) {
+    hold_byte(b);
+  } else {
+    buffer_byte(s_.fonts_on, b);
+    s_.line_open = true;
+  }
+}
+
+void Writer::route_off(uint8_t b) {
+  if (b == 0) return;
+  if (s_.header_mode != HeaderMode::none) {
+    header_append_byte(b);
+  } else if (s_.in_index_entry || s_.in_list_entry) {
+    pend_byte(b);
+  } else if (holding(1)) {
+    hold_byte(b);
+  } else {
+    buffer_byte(s_.fonts_off, b);
+    s_.line_open = true;
+  }
+}
+
+void Writer::end_line() {
+  if (s_.header_mode != HeaderMode::none) {
+    if (s_.header_empty) {
+      pend_empty_header_line();
+    } else {
+      pend_byte(qlx::kCr);
+      pend_byte(qlx::kLf);
+      s_.header_line_due = true;
+      s_.header_empty = true;
+    }
+    s_.hard_return_pending = false;
+    s_.column = 0;
+    return;
+  }
+
+  // The line end right after a note belongs to the note's code; it is
+  // swallowed together with the paragraph end it would have made.
+  if (s_.skip_line_end) {
+    s_.skip_line_end = false;
+    s_.hard_return_pending = false;
+    return;
+  }
+  if (s_.in_toc_entry || s_.in_list_entry) {
+    pend_byte(qlx::kCr);
+    pend_byte(qlx::kLf);
+  }
+  const bool change_follows = ev_->value[0] != 0;
+  if (s_.size_annotation_due && !change_follows) {
+    pend_dot('.');
+    pend_string("R:<<0");
+    pend_number(s_.annotation_font);
+    pend_string(">>");
+    pend_byte(qlx::kCr);
+    pend_byte(qlx::kLf);
+    s_.last_font = s_.annotation_font;
+  }
+  // Fonts chosen by a font change are closed on the line; a .R: line carries
+  // the font on unless the next code changes the font anyway.
+  for (int i = 0; i < 26; ++i) {
+    const uint8_t lower = static_cast<uint8_t>('a' + i);
+    if (s_.font_change_on[i]) {
+      put_byte(qlx::kFontByte[i]);
+      if (!change_follows) write_font_line(lower, 0);
+    }
+    if (s_.style_letter_on[i]) write_font_line(lower, 0);
+  }
+  s_.size_annotation_due = false;
+  s_.annotation_font = 0;
+  if ((s_.hard_return_pending || s_.page_start) && !s_.margins_written) write_margins();
+  write_out(s_.fonts_off);
+  write_out(s_.fonts_on);
+  if (!s_.line_open) flush_pending();
+  if (s_.hard_return_pending && s_.column > 0 && !s_.in_note && !s_.in_toc_entry &&
+      !s_.in_index_entry && !s_.in_list_entry) {
+    put_byte(qlx::kParagraphEnd);
+    s_.paragraph_start = true;
+  }
+  if (format_.table_mode) {
+    if (s_.hard_return_pending) {
+      s_.cell_number = 0;
+    } else {
+      s_.cell_column = s_.cell_number >= 0 && s_.cell_number < kCellPositions
+                           ? s_.cell_positions[s_.cell_number]
+                           : 0;
+      s_.cell_waiting = true;
+    }
+  }
+  put_byte(qlx::kCr);
+  put_byte(qlx::kLf);
+  // Quillex fonts end with the line: every font still on is switched on again
+  // in front of the next line's text.
+  for (int i = 0; i < 26; ++i) {
+    const uint8_t b = qlx::kFontByte[i];
+    if (s_.attribute_on[i]) buffer_byte(s_.fonts_on, b);
+    if (s_.font_change_on[i]) buffer_byte(s_.fonts_on, b);
+    if (s_.style_letter_on[i]) buffer_byte(s_.fonts_on, b);
+    if (s_.style_attribute_on[i]) buffer_byte(s_.fonts_on, b);
+  }
+  s_.font_change_on.fill(false);
+  s_.style_letter_on.fill(false);
+  if (!s_.pending_lines.empty()) flush_pending();
+  s_.line_open = false;
+  s_.hard_return_pending = false;
+  s_.column = 0;
+  s_.tab_waiting = false;
+  s_.tab_column = 0;
+  s_.stop_run_open = false;
+  s_.stop_run_column = 0;
+  s_.centre_run_open = false;
+  s_.centre_run_column = 0;
+  s_.at_line_start = true;
+}
+
+}  // namespace qlxwrite

@@ -1,0 +1,247 @@
+// Positioning inside a line (tabs, centred and flush-right runs, table cells)
+// turned into spaces, held text and tab-stop markers, and the dot-command
+// lines of the page layout.
+#include "qlxread/format.h"
+#include "qlxwrite/writer.h"
+
+namespace qlxwrite {
+
+namespace ev = wpread::ev;
+
+// A held run longer than held_text holds is written out as it stands, without
+// its alignment, and what follows goes to the line directly.
+bool Writer::holding(size_t n) {
+  if (!held_open()) return false;
+  if (s_.held_text.room(n)) return true;
+  write_out_held();
+  return false;
+}
+
+void Writer::hold_byte(uint8_t b) {
+  if (b != 0) s_.held_text.append(b);
+}
+
+void Writer::write_out_held() {
+  auto& h = s_.held_text;
+  if (!h.empty()) put_bytes(h.data.data(), h.size);
+  h.clear();
+  s_.stop_run_open = false;
+  s_.centre_run_open = false;
+}
+
+void Writer::tab_to_column() {
+  s_.tab_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin);
+  s_.tab_waiting = true;
+}
+
+void Writer::tab_action() {
+  if (format_.table_mode) return;
+  emit_ruler();
+  pad_spaces(static_cast<int16_t>(s_.tab_column - s_.column));
+  // At the start of a line the tab is only spaces: a marker there would
+  // define a stop at column 0.
+  if (!s_.at_line_start) put_byte(qlx::kTabStopMarker);
+  s_.tab_waiting = false;
+  s_.stop_run_open = false;
+}
+
+void Writer::tab_stop_run() {
+  s_.stop_run_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin + 1);
+  s_.stop_run_open = true;
+}
+
+void Writer::centre_run() {
+  if (format_.table_mode) return;
+  s_.centre_run_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin);
+  s_.centre_run_open = true;
+}
+
+void Writer::held_text_step(const uint8_t* p, int16_t n) {
+  for (int16_t i = 0; i < n; ++i) hold_byte(p[i]);
+  s_.at_line_start = false;
+  s_.paragraph_start = false;
+  s_.line_open = true;
+  s_.column = static_cast<int16_t>(s_.column + n);
+  if (s_.centre_run_open && s_.centre_run_column < s_.column) write_out_held();
+}
+
+void Writer::end_of_aligned_text() {
+  if (s_.header_mode != HeaderMode::none) {
+    // Header text is aligned by "+++" marks; no text is held there.
+    if (ev_->kind[1] != 0) {
+      s_.header_centre_open = false;
+      return;
+    }
+    if (s_.header_centre_open) {
+      header_append(reinterpret_cast<const uint8_t*>("+++"), 3);
+      s_.header_centre_open = false;
+    }
+    return;
+  }
+  if (s_.stop_run_open && s_.stop_run_column >= s_.column) {
+    // column already counts the held text: it ends just before the stop.
+    pad_spaces(static_cast<int16_t>(s_.stop_run_column - s_.column));
+    write_out_held();
+    put_byte(qlx::kTabStopMarker);
+    return;
+  }
+  if (s_.centre_run_column >= s_.column && s_.centre_run_column != 0) {
+    if (!(s_.ruler == s_.last_ruler)) {
+      pend_bytes(s_.ruler.bytes.data(), s_.ruler.length);
+      pend_byte(qlx::kCr);
+      pend_byte(qlx::kLf);
+      flush_pending();
+    }
+    pad_spaces(static_cast<int16_t>(s_.centre_run_column - s_.column - 1));
+    write_out_held();
+    return;
+  }
+  write_out_held();
+}
+
+void Writer::flush_right() {
+  if (s_.header_mode != HeaderMode::none) {
+    header_append(reinterpret_cast<const uint8_t*>("+++"), 3);
+    return;
+  }
+  if (format_.table_mode) return;
+  s_.flush_gap = static_cast<int16_t>(ev_->value[0] - s_.ruler_left - s_.column);
+}
+
+void Writer::center_on_position() {
+  if (s_.header_mode != HeaderMode::none) {
+    header_append(reinterpret_cast<const uint8_t*>("+++"), 3);
+    s_.header_centre_open = true;
+    return;
+  }
+  if (format_.table_mode) return;
+  s_.centre_gap = static_cast<int16_t>(ev_->value[0] - s_.ruler_left - s_.column);
+}
+
+// Cell positions of a WordPerfect table: each column's width in columns plus
+// one, and five columns between cells.
+void Writer::table_cells() {
+  format_.table_mode = true;
+  const int n = ev_->kind[0];
+  const int taken = n > kCellPositions ? kCellPositions : n;
+  int16_t width[kCellPositions] = {};
+  for (int i = 0; i < taken; ++i)
+    if (ev_->value[i] != 0) width[i] = static_cast<int16_t>(ev_->value[i] / 120 + 1);
+  s_.cell_positions.fill(0);
+  for (int j = 1; j < taken; ++j)
+    s_.cell_positions[j] = static_cast<int16_t>(s_.cell_positions[j - 1] + width[j - 1] + 5);
+}
+
+void Writer::table_cell() {
+  s_.cell_number = ev_->value[0];
+  // A cell beyond the positions a table can have is placed at the line start.
+  s_.cell_column = s_.cell_number >= 0 && s_.cell_number < kCellPositions
+                       ? s_.cell_positions[s_.cell_number]
+                       : 0;
+  s_.cell_waiting = true;
+}
+
+void Writer::cell_action() {
+  emit_ruler();
+  pad_spaces(static_cast<int16_t>(s_.cell_column - s_.column));
+  if (s_.cell_number != 0) put_byte(qlx::kTabStopMarker);
+  s_.cell_waiting = false;
+}
+
+void Writer::write_margins() {
+  // Quillex's own default is no top or bottom margin; WordPerfect's is one
+  // inch, six lines.
+  write_dot_line('X', 'T', true, 6);
+  write_dot_line('X', 'B', true, 6);
+  s_.margins_written = true;
+}
+
+void Writer::top_bottom_margins() {
+  const int16_t top = ev_->value[0], bottom = ev_->value[1];
+  if (top != 0) write_dot_line('X', 'T', true, static_cast<int16_t>(top * 6) / 72);
+  if (bottom != 0) write_dot_line('X', 'B', true, static_cast<int16_t>(bottom * 6) / 72);
+  s_.margins_written = true;
+}
+
+// A line pitch in points as lines per inch (.S:) and a multiple of it (.M:).
+void Writer::spacing_lines(int16_t pitch) {
+  struct Step {
+    int16_t from, per_inch, multiple;
+  };
+  static constexpr Step kSteps[] = {{180, 2, 5}, {144, 2, 4}, {108, 2, 3}, {72, 2, 2},
+                                    {54, 6, 3},  {36, 2, 1},  {24, 6, 2},  {19, 3, 1},
+                                    {13, 4, 1},  {9, 6, 1},   {7, 8, 1},   {1, 12, 1}};
+  int16_t per_inch = 6, multiple = 1;
+  for (const Step& step : kSteps) {
+    if (pitch >= step.from) {
+      per_inch = step.per_inch;
+      multiple = step.multiple;
+      break;
+    }
+  }
+  write_dot_line1('S', true, per_inch);
+  write_dot_line1('M', true, multiple);
+}
+
+void Writer::paper_size() {
+  const auto length = static_cast<int16_t>((ev_->value[0] / 1200) * 6);
+  if (length != 0) write_dot_line1('L', true, length);
+  if (ev_->value[1] != 0) {
+    format_.page_width = static_cast<int16_t>(ev_->value[1] / 120);
+    build_ruler();
+  }
+  write_dot_line('W', ev_->kind[0] != 0 ? 'P' : 'L', false, 0);
+}
+
+void Writer::layout_line() {
+  const wpread::EventRecord& e = *ev_;
+  switch (e.event) {
+    case ev::advance:
+      if (e.kind[0] == 0 && e.kind[1] == 0)
+        write_dot_line1('E', true, static_cast<int16_t>((e.value[0] / 1200) * 6));
+      break;
+    case ev::page_side:
+      write_dot_line('P', e.value[0] != 0 ? 'R' : 'L', false, 0);
+      break;
+    case ev::widow_orphan_on:
+      write_dot_line('P', 'B', false, 0);
+      break;
+    case ev::widow_orphan_off:
+      write_dot_line('P', 'Q', false, 0);
+      break;
+    case ev::block_protect:
+      write_dot_line('E', e.kind[0] != 0 ? 'B' : 'Q', false, 0);
+      s_.at_line_start = true;
+      s_.paragraph_start = false;
+      break;
+    case ev::conditional_end_of_page:
+      write_dot_line('E', 'K', true, e.value[0]);
+      break;
+    default:
+      break;
+  }
+}
+
+void Writer::generate_text() {
+  const std::string_view t = event_text();
+  pend_dot('T');
+  pend_byte(':');
+  for (char c : t) {
+    if (c == 0) break;
+    pend_byte(static_cast<uint8_t>(c));
+  }
+  end_pending_line();
+}
+
+void Writer::printer_command() {
+  pend_dot('T');
+  pend_string("T:");
+  const int n = ev_->text_length < 0 ? 0 : (ev_->text_length > 40 ? 40 : ev_->text_length);
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) pend_byte(',');
+    pend_number(ev_->value[i]);
+  }
+  end_pending_line();
+}
+
+}  // namespace qlxwrite

@@ -1,0 +1,311 @@
+// The Quillex writer of WP2QLX: turns the conversion events of the WordPerfect
+// reader into the bytes of a Quillex document, one event at a time, in a
+// single pass.
+//
+// Output reaches the file through four places: the file itself (body text and
+// the bytes of the open line), `pending_lines` (complete dot-command, ruler,
+// comment and header lines that must wait until the open text line has its
+// CR LF), `fonts_on`/`fonts_off` (font characters that belong in front of the
+// next text) and `held_text` (text of a tab-stop or margin-centred run that is
+// written when the run ends, after the padding that aligns it).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/files.h"
+#include "fonts/font_table.h"
+#include "shell/report.h"
+#include "wpread/event.h"
+
+namespace qlxwrite {
+
+// A fixed buffer of bytes that never grows: an append that does not fit is
+// refused and reported, so the caller decides how to cut.
+template <size_t N>
+struct ByteBuffer {
+  std::array<uint8_t, N> data{};
+  size_t size = 0;
+
+  static constexpr size_t capacity() { return N; }
+  bool empty() const { return size == 0; }
+  bool room(size_t n) const { return n <= N - size; }
+  bool append(uint8_t b) {
+    if (size >= N) return false;
+    data[size++] = b;
+    return true;
+  }
+  void clear() { size = 0; }
+  std::string_view view() const { return {reinterpret_cast<const char*>(data.data()), size}; }
+};
+
+// A ruler line: offset 0 is the Ctrl-K byte, offset k is ruler column k - 1.
+// At most kRulerBytes - 1 bytes are used, like a NUL-terminated 256-byte line.
+constexpr size_t kRulerBytes = 256;
+struct Ruler {
+  std::array<uint8_t, kRulerBytes> bytes{};
+  uint16_t length = 0;
+  bool operator==(const Ruler& other) const {
+    return length == other.length &&
+           std::equal(bytes.begin(), bytes.begin() + length, other.bytes.begin());
+  }
+};
+
+enum class HeaderMode : uint8_t { none, H, HR, HL, F, FR, FL };
+
+// Sizes of the writer's buffers. `pending_lines` holds a whole header or
+// footer until its end, and a WordPerfect header may be 8 KB of codes, so it
+// is larger than the 2048 bytes a Quillex line collection needs at least.
+constexpr size_t kPendingBytes = 32768;
+constexpr size_t kFontBufferBytes = 256;
+constexpr size_t kHeldBytes = 512;
+constexpr int kColumnTableEntries = 20;
+// WordPerfect tables have at most 32 columns and the reader passes at most 40
+// widths, so every cell the reader can describe has a position.
+constexpr int kCellPositions = 40;
+
+struct WriterState {
+  // Line state.
+  bool line_open = false;
+  int16_t column = 0;
+  bool at_line_start = true;
+  bool paragraph_start = true;
+  bool hard_return_pending = false;
+  bool page_start = true;
+  bool no_text_yet = true;
+  bool margins_written = false;
+  bool skip_line_end = false;
+  bool in_toc_entry = false;
+  bool in_list_entry = false;
+  bool in_index_entry = false;
+  bool toc_prefix_due = false;
+  bool in_note = false;
+
+  // Headers, footers and notes.
+  HeaderMode header_mode = HeaderMode::none;
+  bool header_line_due = false;
+  bool header_empty = false;
+  bool footnote_seen = false;
+  bool separator_written = false;
+  int16_t saved_font = 0;
+
+  // Rulers.
+  int16_t paragraph_column = 10;
+  uint8_t justify_letter = 'J';
+  Ruler ruler, tab_ruler, hanging_ruler, last_ruler, last_ruler_written;
+  bool tab_ruler_set = false;
+  bool hanging_once = false;
+  bool ruler_written_once = false;
+  int16_t right_offset = 65;
+  int16_t ruler_left = 0, ruler_right = 0;
+  int16_t last_left = 0, last_right = 0;
+  bool indent_active = false;
+  int16_t indent = 0;
+  int8_t indent_pad = 0;
+  bool indent_just_set = false;
+  bool tab_set_paragraph = false;
+  bool suppress_indent = false;
+
+  // Newspaper and parallel columns.
+  std::array<int16_t, kColumnTableEntries> column_left{}, column_right{};
+  int16_t column_count = 0;
+  int16_t current_column = 0;
+  bool columns_on = false;
+
+  // Font letters, one flag per letter A-Z.
+  std::array<bool, 26> attribute_on{}, font_change_on{}, style_letter_on{}, style_attribute_on{};
+  bool size_annotation_due = false;
+  int16_t annotation_font = 0;
+  bool unlettered_font = false;
+  int16_t last_font = 0;
+
+  // Tabs, alignment runs and table cells.
+  bool tab_waiting = false;
+  int16_t tab_column = 0;
+  bool stop_run_open = false;
+  int16_t stop_run_column = 0;
+  bool centre_run_open = false;
+  int16_t centre_run_column = 0;
+  int16_t flush_gap = 0;
+  int16_t centre_gap = 0;
+  bool header_centre_open = false;
+  bool cell_waiting = false;
+  int16_t cell_column = 0;
+  int16_t cell_number = 0;
+  std::array<int16_t, kCellPositions> cell_positions{};
+
+  // Buffers.
+  ByteBuffer<kPendingBytes> pending_lines;
+  size_t pending_line_start = 0;  // where the line being built in pending_lines began
+  bool pending_dropping = false;  // a line that did not fit is being left out
+  ByteBuffer<kFontBufferBytes> fonts_on, fonts_off;
+  ByteBuffer<kHeldBytes> held_text;
+};
+
+class Writer {
+ public:
+  Writer(shell::Messages& messages, console::OutputFile& output, fonts::FontTable& table,
+         fonts::DocumentFontList& fonts, wpread::SharedFormat& format);
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Per document, in this order.
+  void reset_writer();
+  void write_prologue(std::string_view base_name);
+  void dispatch_event(const wpread::EventRecord& event);
+  void finish_document();
+
+  const WriterState& state() const { return s_; }
+
+  // Primitives. Every failed write is fatal with "Error writing to output
+  // (QLX) file". No NUL byte is ever written: Quillex readers refuse a file
+  // with one near its start, and the format ignores it anyway.
+  void put_byte(uint8_t b);
+  void put_text(std::string_view s);
+  void pend_byte(uint8_t b);
+  void pend_bytes(const uint8_t* p, size_t n);
+  void pend_string(std::string_view s);
+  void pend_number(int32_t n);
+  void pend_dot(uint8_t c);
+  void write_dot_line(uint8_t c1, uint8_t c2, bool has_arg, int32_t n);
+  void write_dot_line1(uint8_t c, bool has_arg, int32_t n);
+  void end_pending_line();
+  void flush_pending();
+  void pad_spaces(int16_t n);
+  void route_on(uint8_t b);
+  void route_off(uint8_t b);
+  void end_line();
+
+ private:
+  // dispatcher.cpp
+  void write_text();
+  void write_character();
+  void soft_hyphen();
+  void hard_hyphen();
+  void hard_space();
+  void soft_page_break();
+  void hard_page_break();
+  void start_body_bytes();
+  std::string_view event_text() const;
+
+  // output_lines.cpp
+  void put_bytes(const uint8_t* p, size_t n);
+  void write_out(ByteBuffer<kFontBufferBytes>& buffer);
+  static void buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b);
+
+  // rulers.cpp
+  void build_ruler();
+  void emit_ruler();
+  void write_indented_text(const uint8_t* p, int16_t n);
+  void set_margins();
+  void set_justification(uint8_t letter);
+  void tab_set();
+  void hanging_tab_set();
+  void left_indent();
+  void left_right_indent();
+  void end_of_indent();
+  void right_tab();
+  void single_indent_line();
+  void column_margins();
+  void start_columns();
+  void next_column();
+
+  // font_characters.cpp
+  static uint8_t font_byte(uint8_t letter);
+  static int letter_index(int32_t value);
+  uint8_t attribute_letter(int attribute) const;
+  void attribute_switch_on(int attribute);
+  void attribute_switch_off(int attribute);
+  void font_change();
+  void size_comment();
+  void style_font_on();
+  void style_font_off();
+  void style_global_font();
+  void write_font_line(int32_t letter_or_font, int32_t font_number);
+  void write_font_end_line();
+  void emit_active_fonts();
+  void close_header_line_fonts();
+  void pend_font_reference(int32_t font_number);
+  void write_font_list();
+
+  // headers_notes.cpp
+  void header_footer_begin();
+  void header_footer_end();
+  void header_footer_off();
+  void open_header_line(HeaderMode mode);
+  void header_append(const uint8_t* p, size_t n);
+  void header_append_byte(uint8_t b);
+  void pend_empty_header_line();
+  void suppress_page_format();
+  void page_number_position();
+  void page_number();
+  void page_number_set();
+  void footnote_begin();
+  void endnote_begin();
+  void note_end();
+  void separator_line(bool dashes);
+  void note_options();
+  void endnote_placement();
+  void toc_mark_begin();
+  void toc_mark_end();
+  void list_mark_begin();
+  void list_mark_end();
+  void index_entry();
+  void index_entry_end();
+  void contents_prefix();
+
+  // untranslatable.cpp
+  void write_note(std::string_view text);
+  bool plain_note(int16_t event);
+  void table_of_authority();
+  void style_note(std::string_view text);
+  void date_format();
+  void column_definition();
+  void columns_on();
+  void columns_off();
+  void table_definition();
+  void table_end();
+  void comment();
+  void unknown_code();
+
+  // tabs_layout.cpp
+  bool held_open() const { return s_.stop_run_open || s_.centre_run_open; }
+  bool holding(size_t n);
+  void hold_byte(uint8_t b);
+  void write_out_held();
+  void tab_to_column();
+  void tab_action();
+  void tab_stop_run();
+  void centre_run();
+  void held_text_step(const uint8_t* p, int16_t n);
+  void end_of_aligned_text();
+  void flush_right();
+  void center_on_position();
+  void table_cells();
+  void table_cell();
+  void cell_action();
+  void write_margins();
+  void top_bottom_margins();
+  void spacing_lines(int16_t pitch);
+  void paper_size();
+  void layout_line();
+  void printer_command();
+  void generate_text();
+
+  shell::Messages& messages_;
+  console::OutputFile& output_;
+  fonts::FontTable& table_;
+  fonts::DocumentFontList& fonts_;
+  wpread::SharedFormat& format_;
+  WriterState s_;
+  std::string base_name_;
+  // The event being dispatched; a zeroed record outside dispatch_event.
+  const wpread::EventRecord* ev_;
+  wpread::EventRecord no_event_{};
+};
+
+}  // namespace qlxwrite
