@@ -1,0 +1,570 @@
+// Code emission: the dispatcher that turns each conversion state into
+// WordPerfect bytes, with the capture buffer that collects the contents of
+// headers, footers, notes and marked lines, text runs, line ends, font letters
+// as styles, tabs, indents and single characters.
+#include <algorithm>
+#include <cstring>
+
+#include "qlxread/format.h"
+#include "wpwrite/character_map.h"
+#include "wpwrite/writer.h"
+
+namespace wpwrite {
+
+using qlxread::StateRecord;
+
+namespace {
+
+// The note options code as WordPerfect holds it before any change: footnote
+// and endnote numbering, the attribute codes around a note number, spacing.
+constexpr std::array<uint8_t, 156> kNoteOptions = {
+    0x00, 0x01, 0xC8, 0x00, 0x58, 0x02, 0x30, 0x01, 0x31, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0xC3, 0x05, 0xC3, 0x8D, 0xC4, 0x05, 0xC4, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x20, 0x20, 0x20, 0x20, 0xC3, 0x05, 0xC3, 0x8D, 0xC4,
+    0x05, 0xC4, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xB0, 0x04, 0xB0, 0x04, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
+    0xC8, 0x00, 0x58, 0x02, 0x10, 0x01, 0x31, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0xC3, 0x05, 0xC3, 0x8D, 0xC4, 0x05, 0xC4, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x20, 0x20, 0x20, 0x20, 0x20, 0xC3, 0x05, 0xC3, 0x8D, 0xC4, 0x05, 0xC4,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xB0, 0x04, 0xB0, 0x04, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
+
+constexpr size_t kCaptureBufferBytes = 0x10000 + 64;
+
+bool valid_letter(int letter) { return letter >= 0 && letter < 26; }
+
+}  // namespace
+
+Writer::Writer(shell::Messages& messages, console::OutputFile& output, fonts::FontTable& font_table,
+               fonts::LetterTable& letters, qlxread::LayoutSettings& layout, ReaderLink& reader)
+    : messages_(messages),
+      out_(&output),
+      font_table_(font_table),
+      letters_(letters),
+      layout_(layout),
+      reader_(reader),
+      capture_buffer_(kCaptureBufferBytes, 0),
+      note_options_(kNoteOptions) {
+  // Letter-size paper, portrait: the length and width of the layout settings
+  // at program start.
+  paper_size_[142] = static_cast<uint8_t>(10200 & 0xFF);
+  paper_size_[143] = static_cast<uint8_t>(10200 >> 8);
+  paper_size_[144] = static_cast<uint8_t>(13200 & 0xFF);
+  paper_size_[145] = static_cast<uint8_t>(13200 >> 8);
+}
+
+void Writer::reset() {
+  page_format_written_ = false;
+  format_changed_ = false;
+  at_page_start_ = true;
+  after_line_end_ = true;
+  line_chars_ = 0;
+  capture_ = {};
+  footnote_pending_ = false;
+  capture_size_ = 0;
+  capture_buffer_[0] = 0;
+  code_length_ = 0;
+  line_mark_ = 0;
+  discard_header_footer_ = false;
+  reader_.clear_footer_return_skip();
+  wp_left_margin_ = 0;
+  wp_right_margin_ = 0;
+  margin_shift_ = false;
+  justification_ = 0;
+}
+
+// ---- Output and capture ----
+
+void Writer::put_file(const uint8_t* data, size_t n) {
+  if (n != 0 && !out_->write(data, n)) messages_.report(kWriteError, true);
+}
+
+void Writer::put_byte(uint8_t byte) {
+  if (!out_->put(byte)) messages_.report(kWriteError, true);
+}
+
+bool Writer::captured(CaptureSet set) const {
+  switch (set) {
+    case CaptureSet::all:
+      return capture_.any();
+    case CaptureSet::block:
+      return capture_.block();
+    case CaptureSet::note:
+      return capture_.note();
+    case CaptureSet::none:
+      break;
+  }
+  return false;
+}
+
+size_t Writer::capture_room() const {
+  size_t used = std::max(capture_size_, static_cast<size_t>(code_length_));
+  return used >= kCaptureLimit ? 0 : kCaptureLimit - used;
+}
+
+void Writer::open_pending_footnote() {
+  if (footnote_pending_) open_footnote();
+}
+
+// Bytes that do not fit into what one enclosing code can hold are dropped;
+// the length field always matches the bytes collected.
+void Writer::append_capture(const uint8_t* data, size_t n) {
+  open_pending_footnote();
+  n = std::min(n, capture_room());
+  if (n != 0) std::memcpy(&capture_buffer_[capture_size_], data, n);
+  capture_size_ += n;
+  capture_buffer_[capture_size_] = 0;
+  code_length_ = static_cast<uint16_t>(code_length_ + n);
+}
+
+void Writer::capture_code(const uint8_t* data, size_t n) {
+  open_pending_footnote();
+  if (n <= capture_room()) append_capture(data, n);
+}
+
+void Writer::emit(CaptureSet set, const uint8_t* data, size_t n) {
+  if (captured(set)) {
+    capture_code(data, n);
+  } else {
+    put_file(data, n);
+  }
+}
+
+// ---- The dispatcher ----
+
+void Writer::dispatch_state(const StateRecord& record) {
+  using namespace qlxread;
+  switch (record.state) {
+    case ST_TEXT:
+      text_run(record);
+      break;
+    case ST_SOFT_RETURN:
+      soft_line_end();
+      break;
+    case ST_HARD_RETURN:
+      hard_line_end();
+      break;
+    case ST_ALIGNMENT:
+      set_justification(record);
+      break;
+    case ST_TAB_STOPS:
+      write_tab_stops();
+      break;
+    case ST_FONT_ON:
+      font_on(record.values[0], true);
+      break;
+    case ST_FONT_OFF:
+    case ST_FONT_HOLD_OFF:
+      font_off(record.values[0]);
+      break;
+    case ST_FONT_HOLD_ON:
+      font_on(record.values[0], false);
+      break;
+    case ST_PAGE_LENGTH:
+    case ST_PAGE_WIDTH:
+    case ST_ORIENTATION:
+      write_paper_size(record);
+      break;
+    case ST_LINE_SPACING:
+      write_line_spacing(record);
+      break;
+    case ST_LEFT_OFFSET:
+      if (layout_.left_offset != 0) compute_margins(record);
+      break;
+    case ST_RULER:
+    case ST_RIGHT_OFFSET:
+      compute_margins(record);
+      break;
+    case ST_DOT_M:
+      write_dot_m(record);
+      break;
+    case ST_TOP_MARGIN:
+    case ST_BOTTOM_MARGIN:
+    case ST_TOP_BOTTOM_MARGIN:
+      write_top_bottom_margins();
+      break;
+    case ST_DOT_EK:
+      write_dot_ek(record);
+      break;
+    case ST_HEADER_BEGIN:
+      start_header_footer(false, record.values[0]);
+      break;
+    case ST_FOOTER_BEGIN:
+      start_header_footer(true, record.values[0]);
+      break;
+    case ST_HF_END:
+      end_header_footer();
+      break;
+    case ST_DOT_P:
+      write_dot_p(record);
+      break;
+    case ST_NOTE_BEGIN:
+      announce_footnote();
+      break;
+    case ST_ENDNOTE_BEGIN:
+      start_endnote();
+      break;
+    case ST_NOTE_END:
+      end_note();
+      break;
+    case ST_NOTE_TOGGLE:
+      if (capture_.note()) {
+        end_note();
+      } else {
+        close_open_block();
+        open_footnote();
+      }
+      break;
+    case ST_DOT_I:
+      start_line_capture(&Capture::index_line);
+      break;
+    case ST_DOT_K:
+      start_line_capture(&Capture::toc_line);
+      break;
+    case ST_COMMENT:
+      start_line_capture(&Capture::comment_line);
+      break;
+    case ST_DOT_SS:
+    case ST_DOT_E:
+      write_dot_ss(record);
+      break;
+    case ST_HEADER_OFF:
+    case ST_FOOTER_OFF:
+      write_header_footer_off(record);
+      break;
+    case ST_PAGE_NUMBER:
+      write_page_number(record);
+      break;
+    case ST_HARD_PAGE:
+      at_page_start_ = true;
+      put_byte(0x0C);
+      break;
+    case ST_DOT_PB:
+      put_byte(0x8A);
+      break;
+    case ST_DOT_PQ:
+      put_byte(0x8B);
+      break;
+    case ST_TAB:
+      tab_code(0x48, record);
+      break;
+    case ST_TAB_MARK:
+      tab_code(0x00, record);
+      break;
+    case ST_HF_RIGHT:
+      tab_code(0x60, record);
+      break;
+    case ST_HF_CENTRE:
+      tab_code(0xE0, record);
+      break;
+    case ST_INDENT:
+      indent_code();
+      break;
+    case ST_CHAR_246:
+      single_char(0x2D, true);
+      break;
+    case ST_SOFT_HYPHEN:
+      single_char(0xAC, true);
+      break;
+    case ST_HYPHEN:
+      single_char(0xA9, true);
+      break;
+    case ST_HARD_SPACE:
+      single_char(0xA0, false);
+      break;
+    case ST_HIGH_CHAR:
+      extended_char(record);
+      break;
+    case ST_OUTDENT:
+      write_outdent();
+      break;
+    case ST_DOT_TI:
+      write_dot_ti(record);
+      break;
+    case ST_DOT_TT_CODES:
+      write_dot_tt_codes(record);
+      break;
+    case ST_DOT_TT_TEXT:
+      write_dot_tt_text(record);
+      break;
+    case ST_DATE:
+      date_code();
+      break;
+    case ST_CTRL_H:
+      open_style_marker('J');
+      break;
+    case ST_CTRL_Q:
+      open_style_marker('N');
+      break;
+    case ST_EXTRA_LEFT:
+      write_extra_margin_note(record, true);
+      break;
+    case ST_EXTRA_RIGHT:
+      write_extra_margin_note(record, false);
+      break;
+    case ST_ENDNOTES_HERE:
+      endnotes_here();
+      break;
+    case ST_ENDNOTES_STOP:
+      write_notice_comment(1, "Endnotes stop printing here");
+      break;
+    default:
+      // ST_NONE, ST_START, ST_RULER_D, the .L B, .E B/Q, .D F, .I X/W/F and
+      // .K X/W/F lines, the header part ends and the header and footer
+      // margins carry nothing of their own into the document.
+      break;
+  }
+}
+
+// ---- Text and line ends ----
+
+void Writer::text_run(const StateRecord& record) {
+  const uint8_t* text = record.text;
+  size_t n = text != nullptr ? record.length : 0;
+  if (capture_.any()) {
+    append_capture(text, n);
+    if (capture_.line()) return;
+    after_line_end_ = false;
+    line_chars_ = static_cast<int16_t>(line_chars_ + n);
+    return;
+  }
+  ensure_page_format();
+  if (layout_.extra_top_margin != 0) write_top_bottom_margins();
+  put_file(text, n);
+  at_page_start_ = false;
+  after_line_end_ = false;
+  line_chars_ = static_cast<int16_t>(line_chars_ + n);
+}
+
+// A soft return after a short line (less than half the ruler width) or right
+// after another line end ends a paragraph in WordPerfect terms: it becomes a
+// hard return, so that short lines keep their breaks when WordPerfect rewraps.
+void Writer::soft_line_end() {
+  close_line_fonts();
+  const auto width = static_cast<int16_t>(layout_.right_column - layout_.left_column);
+  if (!capture_.any() && (after_line_end_ || line_chars_ < width / 2)) {
+    hard_line_end();
+    return;
+  }
+  after_line_end_ = true;
+  if (capture_.line()) {
+    end_marked_line();
+  } else {
+    if (capture_.footer && reader_.footer_return_skip()) {
+      reader_.clear_footer_return_skip();
+      return;
+    }
+    if (capture_.block()) {
+      const uint8_t soft = 0x0D;
+      capture_code(&soft, 1);
+    } else if (!at_page_start_) {
+      put_byte(0x0D);
+    }
+  }
+  line_chars_ = 0;
+  at_page_start_ = false;
+}
+
+void Writer::hard_line_end() {
+  after_line_end_ = true;
+  close_line_fonts();
+  if (capture_.line()) {
+    end_marked_line();
+  } else {
+    if (capture_.footer && reader_.footer_return_skip()) {
+      reader_.clear_footer_return_skip();
+      return;
+    }
+    const uint8_t hard = 0x0A;
+    if (capture_.block()) {
+      capture_code(&hard, 1);
+    } else {
+      put_byte(hard);
+    }
+  }
+  line_chars_ = 0;
+}
+
+// ---- Font letters ----
+
+bool Writer::has_code_sequence(int letter) const {
+  return letters_.letters[static_cast<size_t>(letter)].codes[0] != 0;
+}
+
+// The letter's WordPerfect font change code (D1 01, a length word, and that
+// many bytes), or nothing when its code sequence is not one.
+std::span<const uint8_t> Writer::font_change_code(int letter) const {
+  const auto& codes = letters_.letters[static_cast<size_t>(letter)].codes;
+  if (codes[0] != 0xD1 || codes[1] != 1) return {};
+  size_t n = 4 + static_cast<size_t>(codes[2] | (codes[3] << 8));
+  return {codes.data(), std::min(n, codes.size())};
+}
+
+int Writer::code_kind(int letter) const {
+  if (wp_version_ == 52) return 0;
+  if (has_code_sequence(letter)) return 1;
+  if (letters_.letters[static_cast<size_t>(letter)].attribute != 0) return 2;
+  return 0;
+}
+
+// Whether the letter's font goes on over the line end: the tokenizer's rule,
+// so that the writer and the reader agree. From the start of the next line,
+// over bytes of 32 and below, the letter's own font byte must come before a
+// byte above 32 and before three spaces in a row.
+bool Writer::font_continues(int letter) const {
+  const uint8_t font_byte = qlx::kFontByte[static_cast<size_t>(letter)];
+  if (font_byte == 0) return false;
+  int spaces = 0;
+  for (uint8_t b : reader_.unread_input()) {
+    if (b == font_byte) return true;
+    if (b > 32) return false;
+    if (b == ' ') {
+      if (++spaces == 3) return false;
+    } else {
+      spaces = 0;
+    }
+  }
+  return false;
+}
+
+void Writer::close_line_fonts() {
+  for (int letter = 0; letter < 26; ++letter) {
+    auto& data = letters_.letters[static_cast<size_t>(letter)];
+    if (!data.on || data.swallow) continue;
+    if (font_continues(letter)) continue;
+    // At a line end the letter's own codes go out whatever the version.
+    int kind = has_code_sequence(letter) ? 1 : data.attribute != 0 ? 2 : 0;
+    emit_style_off(letter, kind);
+    data.on = false;
+  }
+}
+
+void Writer::font_on(int letter, bool held_test) {
+  if (!valid_letter(letter)) return;
+  auto& data = letters_.letters[static_cast<size_t>(letter)];
+  if (held_test && data.held) {
+    data.on = false;
+    return;
+  }
+  int kind = code_kind(letter);
+  // Undefined, N is the note number character; its style stays closed.
+  if (kind == 0 && wp_version_ != 52 && letter == 'N' - 'A') return;
+  emit_style_on(letter, kind);
+}
+
+void Writer::font_off(int letter) {
+  if (!valid_letter(letter)) return;
+  emit_style_off(letter, code_kind(letter));
+}
+
+void Writer::emit_style_on(int letter, int kind) {
+  const auto name = static_cast<uint8_t>('A' + letter);
+  Code on(0xDB, 0, 18);
+  on.put8(9, name);
+  on.put_text(12, "QLX-");
+  on.put8(16, name);
+  emit_style(on, letter, kind, true);
+}
+
+void Writer::emit_style_off(int letter, int kind) {
+  const auto name = static_cast<uint8_t>('A' + letter);
+  Code off(0xDB, 1, 24);
+  off.put8(6, 1);
+  off.put8(7, name);
+  off.put8(15, static_cast<uint8_t>(name + ('a' - 'A')));
+  off.put_text(18, "QLX-");
+  off.put8(22, name);
+  emit_style(off, letter, kind, false);
+}
+
+// A style code, the letter's font or attribute code, and the style end code.
+// Into the capture they go as one piece, so that a full buffer never keeps
+// half a style.
+void Writer::emit_style(const Code& head, int letter, int kind, bool on) {
+  std::span<const uint8_t> codes;
+  std::array<uint8_t, 3> attribute{};
+  if (kind == 1) {
+    codes = font_change_code(letter);
+  } else if (kind == 2) {
+    auto a = static_cast<uint8_t>(letters_.letters[static_cast<size_t>(letter)].attribute);
+    attribute = {static_cast<uint8_t>(on ? 0xC3 : 0xC4), a, static_cast<uint8_t>(on ? 0xC3 : 0xC4)};
+    codes = attribute;
+  }
+  Code end(0xDB, 3, 1);
+  if (capture_.any()) {
+    std::array<uint8_t, 32 + fonts::kLetterCodeBytes + 9> piece{};
+    size_t n = 0;
+    for (auto part : {std::span<const uint8_t>(head.bytes(), head.size()), codes,
+                      std::span<const uint8_t>(end.bytes(), end.size())}) {
+      std::memcpy(&piece[n], part.data(), part.size());
+      n += part.size();
+    }
+    capture_code(piece.data(), n);
+  } else {
+    put_file(head);
+    if (kind == 1 && !codes.empty() && !out_->write(codes.data(), codes.size())) {
+      messages_.report(kFontLineError, false);
+    } else if (kind == 2) {
+      put_file(codes.data(), codes.size());
+    }
+    put_file(end);
+  }
+  if (kind == 2) after_line_end_ = false;
+}
+
+// Ctrl-H and Ctrl-Q without a font of their own stand for the open styles
+// "QLX-J" and "QLX-N".
+void Writer::open_style_marker(char letter) {
+  const auto name = static_cast<uint8_t>(letter);
+  Code marker(0xDB, 2, 9);
+  marker.put8(0, name);
+  marker.put8(1, 0x50);
+  marker.put8(2, 0x12);
+  marker.put_text(3, "QLX-");
+  marker.put8(7, name);
+  put_file(marker);
+  put_file(Code(0xDB, 3, 1));
+}
+
+// ---- Tabs, indents, characters ----
+
+void Writer::tab_code(uint8_t flags, const StateRecord& record) {
+  std::array<uint8_t, 9> tab{0xC1, flags, 0, 0, 0, 0, 0, 0, 0xC1};
+  tab[4] = static_cast<uint8_t>(record.values[0]);
+  tab[5] = static_cast<uint8_t>(static_cast<uint16_t>(record.values[0]) >> 8);
+  tab[6] = static_cast<uint8_t>(record.values2[0]);
+  tab[7] = static_cast<uint8_t>(static_cast<uint16_t>(record.values2[0]) >> 8);
+  emit(CaptureSet::block, tab.data(), tab.size());
+}
+
+void Writer::indent_code() {
+  static constexpr std::array<uint8_t, 11> kIndent{0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC2};
+  put_file(kIndent.data(), kIndent.size());
+}
+
+void Writer::single_char(uint8_t byte, bool page_format_check) {
+  if (capture_.any()) {
+    capture_code(&byte, 1);
+    return;
+  }
+  if (page_format_check) ensure_page_format();
+  put_byte(byte);
+}
+
+void Writer::extended_char(const StateRecord& record) {
+  const auto byte = static_cast<uint8_t>(record.values[0]);
+  if (byte < 128) return;
+  const WpCharacter c = wp_character(byte);
+  const std::array<uint8_t, 4> code{0xC0, c.number, c.set, 0xC0};
+  if (capture_.any()) {
+    capture_code(code.data(), code.size());
+    return;
+  }
+  ensure_page_format();
+  at_page_start_ = false;
+  after_line_end_ = false;
+  line_chars_ = static_cast<int16_t>(line_chars_ + 1);
+  put_file(code.data(), code.size());
+}
+
+}  // namespace wpwrite

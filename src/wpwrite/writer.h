@@ -1,0 +1,263 @@
+// The WordPerfect writer of QLX2WP: the file header and prefix, then one call
+// of dispatch_state per conversion state of the Quillex reader, turning each
+// into WordPerfect 5.x codes. Headers, footers, notes and marked lines are
+// collected in a capture buffer and written as one enclosing code each.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "console/files.h"
+#include "fonts/font_table.h"
+#include "qlxread/state.h"
+#include "shell/report.h"
+
+namespace wpwrite {
+
+inline constexpr std::string_view kWriteError = "Error writing to output (WordPerfect) file";
+inline constexpr std::string_view kFontLineError = " Error in Font Line, please rerun QLX2WP";
+
+// Note options kept by the reader (.D M, .D S, .D H, .R d) and the digits of
+// the note number it read inside the current note.
+struct NoteSettings {
+  bool options_changed = false;
+  int16_t note_margin = 0;
+  bool note_separator = false;
+  int16_t note_spacing = 0;
+  char footnote_font = 0;  // a letter, 0 when not set
+  std::string_view note_number;
+};
+
+// Header and footer settings kept by the reader (.H S, .F S, .H I/J, .F I/J,
+// .R h, .R f); the margins themselves are in the layout settings.
+struct HeaderFooterSettings {
+  bool header_margins_given = false;
+  bool footer_margins_given = false;
+  bool header_spacing_given = false;
+  bool footer_spacing_given = false;
+  int16_t header_spacing = 0;
+  int16_t footer_spacing = 0;
+  char header_font = 0;
+  char footer_font = 0;
+};
+
+// What the writer reads from, and hands back to, the Quillex reader beyond the
+// state record and the layout settings.
+class ReaderLink {
+ public:
+  virtual ~ReaderLink() = default;
+  // The 40 tab stops in 1/1200 inch; the writer moves them when the margins
+  // are shifted.
+  virtual std::span<int16_t, 40> tab_stops() = 0;
+  // The buffered input from the reader's current position on.
+  virtual std::span<const uint8_t> unread_input() const = 0;
+  virtual NoteSettings note_settings() const = 0;
+  virtual void clear_note_options_changed() = 0;
+  virtual HeaderFooterSettings header_footer_settings() const = 0;
+  // Set by the reader for a footer whose first line is blank: the writer
+  // drops the next line end of that footer.
+  virtual bool footer_return_skip() const = 0;
+  virtual void clear_footer_return_skip() = 0;
+  // Reads the input again from its first byte (after the style prefix).
+  virtual void restart() = 0;
+};
+
+// A variable-length WordPerfect code: code byte, subfunction, 16-bit length,
+// data, the same length, subfunction, code byte. The length counts the data
+// and the closing four bytes.
+class Code {
+ public:
+  static constexpr size_t kMaxData = 208;
+  Code(uint8_t code, uint8_t subfunction, size_t data_length);
+  void put8(size_t offset, uint8_t value) { bytes_[4 + offset] = value; }
+  void put16(size_t offset, int32_t value);
+  void put_text(size_t offset, std::string_view text);
+  void put_bytes(size_t offset, std::span<const uint8_t> bytes);
+  const uint8_t* bytes() const { return bytes_.data(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::array<uint8_t, kMaxData + 8> bytes_{};
+  size_t size_;
+};
+
+class Writer {
+ public:
+  // The capture buffer holds whatever an enclosing code can carry: its length
+  // field is 16 bits, and some room is kept for what the close adds.
+  static constexpr size_t kCaptureLimit = 0xFFFF - 64;
+
+  Writer(shell::Messages& messages, console::OutputFile& output, fonts::FontTable& font_table,
+         fonts::LetterTable& letters, qlxread::LayoutSettings& layout, ReaderLink& reader);
+
+  // Each document has its own output file.
+  void attach_output(console::OutputFile& output) { out_ = &output; }
+  // 0 (5.1 fixed prefix), 50 (5.0 style prefix), 52 (styles without codes), ...
+  void set_wp_version(uint16_t version) { wp_version_ = version; }
+
+  // Framing.
+  void write_wp_prefix();
+  size_t build_style_packet(char letter);
+  void write_notice_comment(uint8_t kind, std::string_view text);
+  // The undefined-font report (its text from the font table), as a notice of
+  // kind 2 at the end of the document; an empty text writes nothing.
+  void write_undefined_font_report(std::string_view report_text);
+  // Makes sure every byte reached the file: buffered output fails late.
+  void finish();
+
+  // Code emission.
+  void dispatch_state(const qlxread::StateRecord& record);
+  void reset();
+
+  // Read access for tests and the driver.
+  bool margin_shift() const { return margin_shift_; }
+  uint16_t code_length() const { return code_length_; }
+  size_t capture_size() const { return capture_size_; }
+  bool capturing() const { return capture_.any(); }
+
+ private:
+  struct Capture {
+    bool header = false, footer = false, footnote = false, endnote = false;
+    bool index_line = false, comment_line = false, toc_line = false;
+    bool any() const { return block() || line(); }
+    bool block() const { return header || footer || footnote || endnote; }
+    bool note() const { return footnote || endnote; }
+    bool line() const { return index_line || comment_line || toc_line; }
+  };
+  enum class CaptureSet { all, block, note, none };
+
+  // Output and capture (code_emission.cpp).
+  void put_file(const uint8_t* data, size_t n);
+  void put_file(const Code& code) { put_file(code.bytes(), code.size()); }
+  void put_byte(uint8_t byte);
+  bool captured(CaptureSet set) const;
+  void append_capture(const uint8_t* data, size_t n);
+  size_t capture_room() const;
+  // Appends a code whole or not at all, so that a full buffer never cuts one.
+  void capture_code(const uint8_t* data, size_t n);
+  void emit(CaptureSet set, const uint8_t* data, size_t n);
+  void emit(CaptureSet set, const Code& code) { emit(set, code.bytes(), code.size()); }
+  void open_pending_footnote();
+
+  void text_run(const qlxread::StateRecord& record);
+  void soft_line_end();
+  void hard_line_end();
+  void close_line_fonts();
+  bool font_continues(int letter) const;
+  void font_on(int letter, bool held_test);
+  void font_off(int letter);
+  int code_kind(int letter) const;
+  bool has_code_sequence(int letter) const;
+  std::span<const uint8_t> font_change_code(int letter) const;
+  void emit_style_on(int letter, int kind);
+  void emit_style_off(int letter, int kind);
+  void emit_style(const Code& head, int letter, int kind, bool on);
+  void open_style_marker(char letter);
+  void tab_code(uint8_t flags, const qlxread::StateRecord& record);
+  void indent_code();
+  void single_char(uint8_t byte, bool page_format_check);
+  void extended_char(const qlxread::StateRecord& record);
+
+  // Page format (page_format.cpp).
+  void ensure_page_format();
+  void write_page_format();
+  void compute_margins(const qlxread::StateRecord& record);
+  void compute_right_margin(bool sixteen_bit_test);
+  void apply_eg_rule(const qlxread::StateRecord& record);
+  int32_t pitch() const;
+  void set_justification(const qlxread::StateRecord& record);
+  int32_t col_to_wp(int32_t column) const;
+  Code tab_set_code(std::span<const int16_t> positions) const;
+  void write_tab_stops();
+  void write_outdent();
+  void write_top_bottom_margins();
+  void write_line_spacing(const qlxread::StateRecord& record);
+  void write_dot_m(const qlxread::StateRecord& record);
+  void write_dot_ss(const qlxread::StateRecord& record);
+  void write_header_footer_off(const qlxread::StateRecord& record);
+  void write_page_number(const qlxread::StateRecord& record);
+  void write_dot_p(const qlxread::StateRecord& record);
+  void write_dot_ek(const qlxread::StateRecord& record);
+  void write_paper_size(const qlxread::StateRecord& record);
+  void write_extra_margin_note(const qlxread::StateRecord& record, bool left);
+
+  // Enclosing codes (enclosing_codes.cpp).
+  void start_header_footer(bool footer, int16_t selection);
+  void end_header_footer();
+  void announce_footnote();
+  void open_footnote();
+  void start_endnote();
+  void end_note();
+  void close_open_block();
+  void write_note_options(char kind);
+  void start_line_capture(bool Capture::*kind);
+  void end_marked_line();
+  void date_code();
+  void write_dot_ti(const qlxread::StateRecord& record);
+  void write_dot_tt_codes(const qlxread::StateRecord& record);
+  void write_dot_tt_text(const qlxread::StateRecord& record);
+  void endnotes_here();
+  void write_head_and_capture(uint8_t code, uint8_t subfunction, std::span<const uint8_t> head);
+  void put_frame_open(uint8_t code, uint8_t subfunction, uint16_t length);
+  void put_frame_close(uint8_t code, uint8_t subfunction, uint16_t length);
+  void write_framed(uint8_t code, uint8_t subfunction, std::span<const uint8_t> head,
+                    std::span<const uint8_t> body, std::span<const uint8_t> trailer);
+
+  // Style prefix (framing.cpp).
+  void write_style_prefix();
+  void add_packet(uint16_t type, size_t length);
+  void flush_index_block();
+
+  shell::Messages& messages_;
+  console::OutputFile* out_;
+  fonts::FontTable& font_table_;
+  fonts::LetterTable& letters_;
+  qlxread::LayoutSettings& layout_;
+  ReaderLink& reader_;
+  uint16_t wp_version_ = 0;
+
+  // Per file.
+  bool page_format_written_ = false;
+  bool format_changed_ = false;
+  bool at_page_start_ = true;
+  bool after_line_end_ = true;
+  int16_t line_chars_ = 0;
+  Capture capture_;
+  bool footnote_pending_ = false;
+  std::vector<uint8_t> capture_buffer_;
+  size_t capture_size_ = 0;
+  uint16_t code_length_ = 0;
+  // Where the current marked line's bytes begin in the capture buffer: above 0
+  // when the line lies inside a note.
+  size_t line_mark_ = 0;
+  // A header or footer with page selection 0: its lines are read but dropped.
+  bool discard_header_footer_ = false;
+  uint8_t hf_subfunction_ = 0;
+  std::array<uint8_t, 18> hf_head_{};
+  uint16_t footnote_number_ = 0;
+
+  int16_t wp_left_margin_ = 0;
+  int16_t wp_right_margin_ = 0;
+  bool margin_shift_ = false;
+  int16_t justification_ = 0;
+
+  // Kept from file to file.
+  std::array<uint8_t, 193> paper_size_{};
+  int16_t header_a_selection_ = 1;
+  int16_t footer_a_selection_ = 1;
+  std::array<uint8_t, 156> note_options_{};
+
+  // Style prefix assembly: one index block and the data of its packets.
+  std::array<uint8_t, 2048> prefix_{};
+  size_t prefix_fill_ = 0;
+  int block_entries_ = 0;
+  uint16_t next_style_type_ = 0x0101;
+  uint32_t block_file_offset_ = 16;
+  uint32_t next_packet_offset_ = 74;
+};
+
+}  // namespace wpwrite
