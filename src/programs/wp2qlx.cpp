@@ -4,20 +4,69 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "fonts/font_file.h"
+#include "fonts/font_table.h"
+#include "qlxwrite/writer.h"
 #include "shell/batch.h"
+#include "wpread/reader.h"
 
 namespace {
 
+// The conversion context of one run: the font mapping, the WordPerfect reader
+// and the Quillex writer, which meet in the reader's event record.
 class Wp2QlxHooks : public shell::ProgramHooks {
  public:
-  explicit Wp2QlxHooks(shell::Messages& messages) : messages_(messages) {}
-  void check_input(shell::DocumentFiles&, const shell::RunSettings&) override {}
-  bool stopped() const override { return false; }
-  void convert(shell::DocumentFiles&, const shell::RunSettings&) override {}
-  void reset() override {}
+  explicit Wp2QlxHooks(shell::Messages& messages)
+      : messages_(messages),
+        reader_(messages, fonts_.table, fonts_.document),
+        writer_(messages, fonts_.table, fonts_.document, reader_.format()) {
+    reset();
+  }
+
+  void check_input(shell::DocumentFiles& files, const shell::RunSettings&) override {
+    reader_.attach(files.input);
+    reader_.check_wordperfect_header();
+  }
+
+  bool stopped() const override { return fonts_.table.stop_flag; }
+
+  void convert(shell::DocumentFiles& files, const shell::RunSettings& settings) override {
+    convert_document(files, settings);
+    if (!fonts_.table.stop_flag) fonts::write_font_file(fonts_, settings.font_file_name, messages_);
+  }
+
+  void reset() override {
+    fonts::reset_font_table(fonts_);
+    reader_.reset();
+    writer_.reset_writer();
+  }
+
+  bool failed() const override { return fonts_.table.too_many_fonts; }
 
  private:
+  void convert_document(shell::DocumentFiles& files, const shell::RunSettings& settings) {
+    do {
+      reader_.read_prefix_entry();
+    } while (reader_.record().event != wpread::ev::end_of_document);
+    if (fonts_.table.stop_flag) return;
+    fonts::build_display_names(fonts_.document);
+    fonts::load_font_file(fonts_, settings.font_file_name, settings.express_mode,
+                          messages_.console(), messages_);
+    if (fonts_.table.stop_flag) return;
+    writer_.attach(files.output);
+    writer_.write_prologue(settings.base_name);
+    for (;;) {
+      reader_.read_event();
+      if (reader_.record().event == wpread::ev::end_of_document) break;
+      writer_.dispatch_event(reader_.record());
+    }
+    writer_.finish_document();
+  }
+
   shell::Messages& messages_;
+  fonts::Wp2QlxFonts fonts_;
+  wpread::Reader reader_;
+  qlxwrite::Writer writer_;
 };
 
 }  // namespace

@@ -8,14 +8,9 @@ namespace qlxwrite {
 
 namespace ev = wpread::ev;
 
-Writer::Writer(shell::Messages& messages, console::OutputFile& output, fonts::FontTable& table,
-               fonts::DocumentFontList& fonts, wpread::SharedFormat& format)
-    : messages_(messages),
-      output_(output),
-      table_(table),
-      fonts_(fonts),
-      format_(format),
-      ev_(&no_event_) {}
+Writer::Writer(shell::Messages& messages, fonts::FontTable& table, fonts::DocumentFontList& fonts,
+               wpread::SharedFormat& format)
+    : messages_(messages), table_(table), fonts_(fonts), format_(format), ev_(&no_event_) {}
 
 void Writer::reset_writer() {
   s_ = WriterState{};
@@ -44,7 +39,8 @@ void Writer::finish_document() {
     }
     flush_pending();
   }
-  if (!output_.flush()) messages_.report("Error writing to output (QLX) file", true);
+  if (output_ == nullptr || !output_->flush())
+    messages_.report("Error writing to output (QLX) file", true);
 }
 
 std::string_view Writer::event_text() const {

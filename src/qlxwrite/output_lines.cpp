@@ -13,7 +13,7 @@ constexpr std::string_view kWriteError = "Error writing to output (QLX) file";
 
 void Writer::put_byte(uint8_t b) {
   if (b == 0) return;
-  if (!output_.put(b)) messages_.report(kWriteError, true);
+  if (output_ == nullptr || !output_->put(b)) messages_.report(kWriteError, true);
 }
 
 void Writer::put_bytes(const uint8_t* p, size_t n) {
@@ -22,7 +22,8 @@ void Writer::put_bytes(const uint8_t* p, size_t n) {
   size_t start = 0;
   for (size_t i = 0; i <= n; ++i) {
     if (i == n || p[i] == 0) {
-      if (i > start && !output_.write(p + start, i - start)) messages_.report(kWriteError, true);
+      if (i > start && (output_ == nullptr || !output_->write(p + start, i - start)))
+        messages_.report(kWriteError, true);
       start = i + 1;
     }
   }

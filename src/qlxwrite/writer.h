@@ -148,10 +148,13 @@ struct WriterState {
 
 class Writer {
  public:
-  Writer(shell::Messages& messages, console::OutputFile& output, fonts::FontTable& table,
-         fonts::DocumentFontList& fonts, wpread::SharedFormat& format);
+  Writer(shell::Messages& messages, fonts::FontTable& table, fonts::DocumentFontList& fonts,
+         wpread::SharedFormat& format);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
+
+  // The document's output file, created by the shell; the writer only appends.
+  void attach(console::OutputFile& output) { output_ = &output; }
 
   // Per document, in this order.
   void reset_writer();
@@ -297,7 +300,7 @@ class Writer {
   void generate_text();
 
   shell::Messages& messages_;
-  console::OutputFile& output_;
+  console::OutputFile* output_ = nullptr;
   fonts::FontTable& table_;
   fonts::DocumentFontList& fonts_;
   wpread::SharedFormat& format_;
