@@ -66,7 +66,7 @@ void Writer::reset() {
   code_length_ = 0;
   line_mark_ = 0;
   discard_header_footer_ = false;
-  reader_.clear_footer_return_skip();
+  reader_.header_footer().footer_return_skip = false;
   wp_left_margin_ = 0;
   wp_right_margin_ = 0;
   margin_shift_ = false;
@@ -350,8 +350,8 @@ void Writer::soft_line_end() {
   if (capture_.line()) {
     end_marked_line();
   } else {
-    if (capture_.footer && reader_.footer_return_skip()) {
-      reader_.clear_footer_return_skip();
+    if (capture_.footer && reader_.header_footer().footer_return_skip) {
+      reader_.header_footer().footer_return_skip = false;
       return;
     }
     if (capture_.block()) {
@@ -371,8 +371,8 @@ void Writer::hard_line_end() {
   if (capture_.line()) {
     end_marked_line();
   } else {
-    if (capture_.footer && reader_.footer_return_skip()) {
-      reader_.clear_footer_return_skip();
+    if (capture_.footer && reader_.header_footer().footer_return_skip) {
+      reader_.header_footer().footer_return_skip = false;
       return;
     }
     const uint8_t hard = 0x0A;

@@ -19,7 +19,7 @@ constexpr uint16_t kFootnoteHeadSize = 19;
 constexpr uint16_t kEndnoteHeadSize = 11;
 constexpr std::string_view kTocSuffix = " -- TOC entry";
 
-uint16_t note_number(std::string_view digits) {
+uint16_t note_number(const std::array<char, qlxread::kNoteNumberDigits + 1>& digits) {
   uint16_t n = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') break;
@@ -85,7 +85,7 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
   close_open_block();
   if (!page_format_written_) write_page_format();
   bool& kind = footer ? capture_.footer : capture_.header;
-  if (footer) reader_.clear_footer_return_skip();
+  if (footer) reader_.header_footer().footer_return_skip = false;
 
   if (selection == 0) {
     // Discontinue: no header (footer) from here on.
@@ -106,7 +106,7 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
   capture_buffer_[0] = 0;
   code_length_ = kHeaderHeadSize;
 
-  const HeaderFooterSettings settings = reader_.header_footer_settings();
+  const qlxread::HeaderFooterSettings& settings = reader_.header_footer();
   const bool margins_given = footer ? settings.footer_margins_given : settings.header_margins_given;
   const int16_t margin_left = footer ? layout_.footer_left : layout_.header_left;
   const int16_t margin_right = footer ? layout_.footer_right : layout_.header_right;
@@ -133,7 +133,7 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
     capture_code(code.bytes(), code.size());
   }
 
-  const char font = footer ? settings.footer_font : settings.header_font;
+  const uint8_t font = footer ? settings.footer_font : settings.header_font;
   if (font >= 'A' && font <= 'Z') {
     auto codes = font_change_code(font - 'A');
     if (!codes.empty()) capture_code(codes.data(), codes.size());
@@ -178,12 +178,12 @@ void Writer::announce_footnote() {
 }
 
 void Writer::open_footnote() {
-  const NoteSettings notes = reader_.note_settings();
+  qlxread::NoteSettings& notes = reader_.notes();
   if (notes.options_changed) {
     write_note_options('F');
-    reader_.clear_note_options_changed();
+    notes.options_changed = false;
   }
-  footnote_number_ = note_number(notes.note_number);
+  footnote_number_ = note_number(notes.number_text);
   footnote_pending_ = false;
   capture_.footnote = true;
   code_length_ = static_cast<uint16_t>(code_length_ + kFootnoteHeadSize);
@@ -191,9 +191,9 @@ void Writer::open_footnote() {
 
 void Writer::start_endnote() {
   close_open_block();
-  if (reader_.note_settings().options_changed) {
+  if (reader_.notes().options_changed) {
     write_note_options('E');
-    reader_.clear_note_options_changed();
+    reader_.notes().options_changed = false;
   }
   capture_.endnote = true;
   code_length_ = static_cast<uint16_t>(code_length_ + kEndnoteHeadSize);
@@ -217,7 +217,7 @@ void Writer::end_note() {
 }
 
 void Writer::write_note_options(char kind) {
-  const NoteSettings notes = reader_.note_settings();
+  const qlxread::NoteSettings& notes = reader_.notes();
   if (notes.note_margin != 0) note_options_[79] = static_cast<uint8_t>(notes.note_margin);
   if (kind == 'F') note_options_[84] = notes.note_separator ? 0x30 : 0x10;
   if (notes.note_spacing != 0) store16(&note_options_[142], static_cast<uint16_t>(notes.note_spacing));
@@ -225,7 +225,7 @@ void Writer::write_note_options(char kind) {
   options.put_bytes(0, note_options_);
   put_file(options);
   if (notes.footnote_font != 0) {
-    write_notice_comment(1, std::string("Footnote font is ") + notes.footnote_font);
+    write_notice_comment(1, std::string("Footnote font is ") + static_cast<char>(notes.footnote_font));
   }
 }
 

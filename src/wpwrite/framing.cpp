@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "fonts/undefined_report.h"
 #include "wpwrite/writer.h"
 
 namespace wpwrite {
@@ -202,8 +203,9 @@ void Writer::write_notice_comment(uint8_t kind, std::string_view text) {
   put_file(tail.data(), tail.size());
 }
 
-void Writer::write_undefined_font_report(std::string_view report_text) {
-  if (!report_text.empty()) write_notice_comment(2, report_text);
+void Writer::write_undefined_font_report() {
+  const std::string text = fonts::undefined_font_report_text(font_table_, letters_);
+  if (!text.empty()) write_notice_comment(2, text);
 }
 
 void Writer::finish() {

@@ -13,6 +13,7 @@
 
 #include "console/files.h"
 #include "fonts/font_table.h"
+#include "qlxread/reader.h"
 #include "qlxread/state.h"
 #include "shell/report.h"
 
@@ -21,30 +22,6 @@ namespace wpwrite {
 inline constexpr std::string_view kWriteError = "Error writing to output (WordPerfect) file";
 inline constexpr std::string_view kFontLineError = " Error in Font Line, please rerun QLX2WP";
 
-// Note options kept by the reader (.D M, .D S, .D H, .R d) and the digits of
-// the note number it read inside the current note.
-struct NoteSettings {
-  bool options_changed = false;
-  int16_t note_margin = 0;
-  bool note_separator = false;
-  int16_t note_spacing = 0;
-  char footnote_font = 0;  // a letter, 0 when not set
-  std::string_view note_number;
-};
-
-// Header and footer settings kept by the reader (.H S, .F S, .H I/J, .F I/J,
-// .R h, .R f); the margins themselves are in the layout settings.
-struct HeaderFooterSettings {
-  bool header_margins_given = false;
-  bool footer_margins_given = false;
-  bool header_spacing_given = false;
-  bool footer_spacing_given = false;
-  int16_t header_spacing = 0;
-  int16_t footer_spacing = 0;
-  char header_font = 0;
-  char footer_font = 0;
-};
-
 // What the writer reads from, and hands back to, the Quillex reader beyond the
 // state record and the layout settings.
 class ReaderLink {
@@ -52,16 +29,13 @@ class ReaderLink {
   virtual ~ReaderLink() = default;
   // The 40 tab stops in 1/1200 inch; the writer moves them when the margins
   // are shifted.
-  virtual std::span<int16_t, 40> tab_stops() = 0;
+  virtual std::span<int16_t, qlxread::kTabStopCount> tab_stops() = 0;
   // The buffered input from the reader's current position on.
   virtual std::span<const uint8_t> unread_input() const = 0;
-  virtual NoteSettings note_settings() const = 0;
-  virtual void clear_note_options_changed() = 0;
-  virtual HeaderFooterSettings header_footer_settings() const = 0;
-  // Set by the reader for a footer whose first line is blank: the writer
-  // drops the next line end of that footer.
-  virtual bool footer_return_skip() const = 0;
-  virtual void clear_footer_return_skip() = 0;
+  // Note options and the note number; the writer clears options_changed.
+  virtual qlxread::NoteSettings& notes() = 0;
+  // Header and footer settings; the writer clears footer_return_skip.
+  virtual qlxread::HeaderFooterSettings& header_footer() = 0;
   // Reads the input again from its first byte (after the style prefix).
   virtual void restart() = 0;
 };
@@ -103,9 +77,10 @@ class Writer {
   void write_wp_prefix();
   size_t build_style_packet(char letter);
   void write_notice_comment(uint8_t kind, std::string_view text);
-  // The undefined-font report (its text from the font table), as a notice of
-  // kind 2 at the end of the document; an empty text writes nothing.
-  void write_undefined_font_report(std::string_view report_text);
+  // The undefined-font report at the end of the document: the letters the
+  // font table cannot translate, as a notice of kind 2; none when every
+  // letter used is defined.
+  void write_undefined_font_report();
   // Makes sure every byte reached the file: buffered output fails late.
   void finish();
 
