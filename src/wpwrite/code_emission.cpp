@@ -31,7 +31,9 @@ constexpr std::array<uint8_t, 156> kNoteOptions = {
 
 constexpr size_t kCaptureBufferBytes = 0x10000 + 64;
 
-bool valid_letter(int letter) { return letter >= 0 && letter < 26; }
+bool valid_letter(int letter) {
+  return letter >= 0 && letter < 26;
+}
 
 }  // namespace
 

@@ -220,18 +220,20 @@ void Writer::write_note_options(char kind) {
   const qlxread::NoteSettings& notes = reader_.notes();
   if (notes.note_margin != 0) note_options_[79] = static_cast<uint8_t>(notes.note_margin);
   if (kind == 'F') note_options_[84] = notes.note_separator ? 0x30 : 0x10;
-  if (notes.note_spacing != 0) store16(&note_options_[142], static_cast<uint16_t>(notes.note_spacing));
+  if (notes.note_spacing != 0)
+    store16(&note_options_[142], static_cast<uint16_t>(notes.note_spacing));
   Code options(0xD2, kind == 'F' ? 3 : 4, note_options_.size());
   options.put_bytes(0, note_options_);
   put_file(options);
   if (notes.footnote_font != 0) {
-    write_notice_comment(1, std::string("Footnote font is ") + static_cast<char>(notes.footnote_font));
+    write_notice_comment(1,
+                         std::string("Footnote font is ") + static_cast<char>(notes.footnote_font));
   }
 }
 
 // ---- Marked lines ----
 
-void Writer::start_line_capture(bool Capture::* kind) {
+void Writer::start_line_capture(bool Capture::*kind) {
   // Inside a note the marked line is collected behind the note's bytes and
   // becomes a code within the note.
   line_mark_ = capture_size_;

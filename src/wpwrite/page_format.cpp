@@ -21,9 +21,13 @@ constexpr int32_t kMarginShift = 400;
 }  // namespace
 
 // A pitch of 0 (from a ruler's pitch number) counts as 10 characters per inch.
-int32_t Writer::pitch() const { return layout_.pitch != 0 ? layout_.pitch : 10; }
+int32_t Writer::pitch() const {
+  return layout_.pitch != 0 ? layout_.pitch : 10;
+}
 
-int32_t Writer::col_to_wp(int32_t column) const { return column * 1200 / pitch(); }
+int32_t Writer::col_to_wp(int32_t column) const {
+  return column * 1200 / pitch();
+}
 
 void Writer::ensure_page_format() {
   if (!page_format_written_ || format_changed_) write_page_format();
@@ -66,8 +70,8 @@ void Writer::compute_right_margin(bool sixteen_bit_test) {
   const int32_t left = layout_.left_column;
   const int32_t right = layout_.right_column;
   const int32_t offset = layout_.left_offset;
-  const auto page_columns = static_cast<int16_t>(
-      static_cast<int16_t>(layout_.page_width_columns * pitch()) / 10);
+  const auto page_columns =
+      static_cast<int16_t>(static_cast<int16_t>(layout_.page_width_columns * pitch()) / 10);
   const int32_t room = col_to_wp(page_columns - right) - offset;
   if (room < layout_.right_offset) {
     wp_right_margin_ = layout_.right_offset;
@@ -79,8 +83,8 @@ void Writer::compute_right_margin(bool sixteen_bit_test) {
                           ? static_cast<int16_t>(text_end) <= static_cast<int16_t>(page_end)
                           : text_end <= page_end;
   if (inside) {
-    wp_right_margin_ = static_cast<int16_t>(
-        kSheetWidth - (wp_left_margin_ + (right - left) * 1200 / pitch()));
+    wp_right_margin_ =
+        static_cast<int16_t>(kSheetWidth - (wp_left_margin_ + (right - left) * 1200 / pitch()));
   }
 }
 
@@ -240,8 +244,7 @@ void Writer::write_extra_margin_note(const StateRecord& record, bool left) {
   const int32_t columns = record.values[0];
   const int32_t p = pitch();
   std::string text = left ? "QLX extra left margin = " : "QLX extra right margin = ";
-  text += std::to_string(columns / p) + "." + std::to_string(columns % p * 10 / p) +
-          " inches.\r\n";
+  text += std::to_string(columns / p) + "." + std::to_string(columns % p * 10 / p) + " inches.\r\n";
   write_notice_comment(1, text);
 }
 
