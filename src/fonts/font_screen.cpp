@@ -275,6 +275,7 @@ class FontScreen {
     console_.set_text_colour(console::kLightGrey);
     console_.clear_screen();
     console_.refresh();
+    console_.leave_screen();
   }
 
   void accept() {

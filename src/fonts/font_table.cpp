@@ -11,9 +11,7 @@ uint8_t upper(uint8_t c) {
 }
 
 void reset_rows(FontTable& table) {
-  for (auto& row : table.rows) row.fill(0);
-  for (int i = 0; i < kAttributeRows; ++i)
-    std::copy(kAttributeRowText[i].begin(), kAttributeRowText[i].end(), table.rows[i].begin());
+  table.rows = initial_font_rows();
   table.font_count = kAttributeRows;
 }
 

@@ -26,8 +26,30 @@ constexpr uint8_t kFontCodeByte = 0xD1;
 
 using Row = std::array<uint8_t, kRowBytes>;
 
-struct FontTable {
+// The attribute rows: their text at start and after every reset, and the
+// WordPerfect attribute number each row keeps by position whatever letter is
+// later put in front of it.
+constexpr std::array<std::string_view, kAttributeRows> kAttributeRowText = {
+    "B = Bold",        "C = Small Caps", "C = Fine",       "C = Small",
+    "D = Extra Large", "D = Very Large", "D = Large",      "H = Superscript",
+    "I = Italics",     "L = Subscript",  "O = Strike-out", "S = Outline",
+    "S = Shadow",      "U = Underline",  "W = Redline",    "W = Double underline",
+};
+constexpr std::array<uint16_t, kAttributeRows> kAttributeNumber = {
+    12, 15, 4, 3, 0, 1, 2, 5, 8, 6, 13, 7, 9, 14, 10, 11,
+};
+
+// The table at program start: the attribute rows, every font row empty.
+constexpr std::array<Row, kRows> initial_font_rows() {
   std::array<Row, kRows> rows{};
+  for (int r = 0; r < kAttributeRows; ++r)
+    for (size_t i = 0; i < kAttributeRowText[r].size(); ++i)
+      rows[r][i] = static_cast<uint8_t>(kAttributeRowText[r][i]);
+  return rows;
+}
+
+struct FontTable {
+  std::array<Row, kRows> rows = initial_font_rows();
   uint16_t font_count = kAttributeRows;
   // Set by a full table or a cancel on the font assignment screen: the
   // document is not converted.
@@ -91,19 +113,6 @@ struct Wp2QlxFonts {
 struct Qlx2WpFonts {
   FontTable table;
   LetterTable letters;
-};
-
-// The attribute rows: their text at start and after every reset, and the
-// WordPerfect attribute number each row keeps by position whatever letter is
-// later put in front of it.
-constexpr std::array<std::string_view, kAttributeRows> kAttributeRowText = {
-    "B = Bold",        "C = Small Caps", "C = Fine",       "C = Small",
-    "D = Extra Large", "D = Very Large", "D = Large",      "H = Superscript",
-    "I = Italics",     "L = Subscript",  "O = Strike-out", "S = Outline",
-    "S = Shadow",      "U = Underline",  "W = Redline",    "W = Double underline",
-};
-constexpr std::array<uint16_t, kAttributeRows> kAttributeNumber = {
-    12, 15, 4, 3, 0, 1, 2, 5, 8, 6, 13, 7, 9, 14, 10, 11,
 };
 
 // The per-file reset of the font table. WP2QLX: attribute rows back, font rows
