@@ -1,0 +1,203 @@
+// Text, line ends, font letters as styles, tabs, indents and characters.
+#include "wpwrite/writer_fixture.h"
+
+namespace wpwrite_test {
+namespace {
+
+using namespace qlxread;
+
+const Bytes kHard = {0x0A};
+const Bytes kSoft = {0x0D};
+
+TEST_F(WriterTest, FirstTextCarriesThePageFormat) {
+  start();
+  text("Hello");
+  state(ST_HARD_RETURN);
+  text("World");
+  EXPECT_EQ(body(),
+            (default_page_format() + wpbuild::text("Hello") + kHard + wpbuild::text("World")));
+}
+
+TEST_F(WriterTest, SoftReturnHalfWidthRule) {
+  // Ruler 0..78: a line of fewer than 39 characters ends a paragraph.
+  start();
+  const std::string long_line(39, 'x');
+  text(long_line);
+  state(ST_SOFT_RETURN);  // long line: soft
+  text("short");
+  state(ST_SOFT_RETURN);  // short line: hard
+  state(ST_SOFT_RETURN);  // right after a line end: hard
+  EXPECT_EQ(body(), (default_page_format() + wpbuild::text(long_line) + kSoft +
+                     wpbuild::text("short") + kHard + kHard));
+}
+
+TEST_F(WriterTest, LineEndsAtThePageStart) {
+  // At the page start the soft path writes nothing; a hard return still does.
+  start();
+  const std::string long_line(40, 'x');
+  text(long_line);
+  state(ST_HARD_PAGE);
+  state(ST_SOFT_RETURN);
+  state(ST_HARD_RETURN);
+  EXPECT_EQ(body(), (default_page_format() + wpbuild::text(long_line) + Bytes{0x0C} + kHard));
+}
+
+TEST_F(WriterTest, HardSpaceBeforeAndHyphenAfterThePageFormat) {
+  start();
+  state(ST_HARD_SPACE);
+  state(ST_HYPHEN);
+  state(ST_SOFT_HYPHEN);
+  state(ST_CHAR_246);
+  EXPECT_EQ(body(), (Bytes{0xA0} + default_page_format() + Bytes{0xA9, 0xAC, 0x2D}));
+}
+
+TEST_F(WriterTest, ExtendedCharactersThroughTheTable) {
+  start();
+  struct Case {
+    uint8_t byte, set, number;
+  };
+  const Case cases[] = {{128, 1, 38}, {155, 4, 19}, {176, 3, 0}, {225, 8, 3},
+                        {246, 6, 8},  {251, 5, 14}, {254, 4, 2}};
+  Bytes expected = default_page_format();
+  for (const Case& c : cases) {
+    state(ST_HIGH_CHAR, c.byte);
+    expected += Bytes{0xC0, c.number, c.set, 0xC0};
+  }
+  EXPECT_EQ(body(), (expected));
+}
+
+TEST_F(WriterTest, FontLettersAsStyles) {
+  // B has the bold attribute (12); E a font change code; N nothing.
+  const Bytes font_change = {0xD1, 1, 4, 0, 7, 7, 1, 0xD1};
+  set_codes('E', font_change);
+  start();
+  text("a");
+  state(ST_FONT_ON, 'B' - 'A');
+  state(ST_FONT_OFF, 'B' - 'A');
+  state(ST_FONT_ON, 'E' - 'A');
+  state(ST_FONT_OFF, 'E' - 'A');
+  state(ST_FONT_ON, 'N' - 'A');
+  state(ST_FONT_OFF, 'N' - 'A');
+  EXPECT_EQ(body(), (default_page_format() + wpbuild::text("a") +  //
+                     style_on_code('B') + Bytes{0xC3, 12, 0xC3} + style_end_code() +
+                     style_off_code('B') + Bytes{0xC4, 12, 0xC4} + style_end_code() +
+                     style_on_code('E') + font_change + style_end_code() + style_off_code('E') +
+                     font_change + style_end_code() + style_off_code('N') + style_end_code()));
+}
+
+TEST_F(WriterTest, HeldLetterIsNotSwitchedOnByItsToggle) {
+  start();
+  letter('I').held = letter('I').on = true;
+  state(ST_FONT_ON, 'I' - 'A');
+  EXPECT_FALSE(letter('I').on);
+  state(ST_FONT_HOLD_ON, 'I' - 'A');
+  EXPECT_EQ(body(), (style_on_code('I') + Bytes{0xC3, 8, 0xC3} + style_end_code()));
+}
+
+TEST_F(WriterTest, Version52StylesCarryNoCodesButLineEndsDo) {
+  start(52);
+  state(ST_FONT_ON, 'B' - 'A');
+  letter('B').on = true;
+  reader_.unread = wpbuild::text("next line");
+  state(ST_HARD_RETURN);
+  EXPECT_EQ(body(), (style_on_code('B') + style_end_code() + style_off_code('B') +
+                     Bytes{0xC4, 12, 0xC4} + style_end_code() + kHard));
+  EXPECT_FALSE(letter('B').on);
+}
+
+// A font still on at a line end ends there unless the next line reopens it
+// at once, by the rule of the tokenizer: its font byte before any byte above
+// 32 and before three spaces in a row.
+TEST_F(WriterTest, FontsAtLineEndFollowTheTokenizersRule) {
+  struct Case {
+    const char* next_line;
+    bool stays_on;
+  };
+  const Case cases[] = {
+      {"\x02word", true},
+      {"  \x02word", true},
+      {"   \x02word", false},  // three spaces: the tokenizer turns B off there
+      {"1. \x02word", false},
+      {"word", false},
+      {"", false},  // the end of the buffered input
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next_line);
+    file_.close();
+    writer_.reset();
+    start();
+    letter('B').on = true;
+    letter('B').swallow = false;
+    reader_.unread = wpbuild::text(c.next_line);
+    state(ST_HARD_RETURN);
+    Bytes off = style_off_code('B') + Bytes{0xC4, 12, 0xC4} + style_end_code();
+    EXPECT_EQ(body(), (c.stays_on ? kHard : off + kHard));
+    EXPECT_EQ(letter('B').on, c.stays_on);
+  }
+}
+
+TEST_F(WriterTest, SwallowedFontContinuesWithoutCodes) {
+  start();
+  letter('U').on = letter('U').swallow = true;
+  state(ST_HARD_RETURN);
+  EXPECT_EQ(body(), (kHard));
+  EXPECT_TRUE(letter('U').on);
+}
+
+TEST_F(WriterTest, OpenStyleMarkersForCtrlHAndCtrlQ) {
+  start();
+  state(ST_CTRL_H);
+  state(ST_CTRL_Q);
+  auto marker = [](char l) {
+    auto c = static_cast<uint8_t>(l);
+    return Bytes(
+               var(0xDB, 2, 9).byte(4, c).byte(5, 0x50).byte(6, 0x12).text(7, "QLX-").byte(11, c)) +
+           style_end_code();
+  };
+  EXPECT_EQ(body(), (marker('J') + marker('N')));
+}
+
+TEST_F(WriterTest, TabsAndIndents) {
+  start();
+  record_.values[0] = 0x1234;
+  record_.values2[0] = 0x0056;
+  record_.state = ST_TAB;
+  writer_.dispatch_state(record_);
+  record_.state = ST_TAB_MARK;
+  writer_.dispatch_state(record_);
+  state(ST_HF_RIGHT, 0, 0);
+  state(ST_HF_CENTRE, 0, 0);
+  state(ST_INDENT);
+  EXPECT_EQ(body(),
+            (Bytes{0xC1, 0x48, 0, 0, 0x34, 0x12, 0x56, 0, 0xC1} +
+             Bytes{0xC1, 0x00, 0, 0, 0x34, 0x12, 0x56, 0, 0xC1} +
+             Bytes{0xC1, 0x60, 0, 0, 0, 0, 0, 0, 0xC1} + Bytes{0xC1, 0xE0, 0, 0, 0, 0, 0, 0, 0xC1} +
+             Bytes{0xC2} + wpbuild::repeat(0, 9) + Bytes{0xC2}));
+}
+
+TEST_F(WriterTest, PageBreaksAndPrinterCodes) {
+  start();
+  state(ST_HARD_PAGE);
+  state(ST_DOT_PB);
+  state(ST_DOT_PQ);
+  EXPECT_EQ(body(), (Bytes{0x0C, 0x8A, 0x8B}));
+}
+
+TEST_F(WriterTest, ResetStartsTheNextFileAfresh) {
+  start();
+  text("first file, a line that is long enough to be soft");
+  state(ST_NOTE_BEGIN);
+  text("never ended");
+  EXPECT_TRUE(writer_.capturing());
+  file_.close();
+  writer_.reset();
+  EXPECT_FALSE(writer_.capturing());
+  EXPECT_EQ(writer_.capture_size(), 0u);
+  start();
+  text("x");
+  state(ST_SOFT_RETURN);  // after the reset: a short line, so hard
+  EXPECT_EQ(body(), (default_page_format() + wpbuild::text("x") + kHard));
+}
+
+}  // namespace
+}  // namespace wpwrite_test
