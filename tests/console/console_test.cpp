@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/memory_console.h"
+#include "console/terminal.h"
+
+namespace {
+
+TEST(Cp437, FrameCharactersAndEveryByteMapsBack) {
+  EXPECT_EQ(console::kCp437ToUnicode[0xC9], U'\x2554');
+  EXPECT_EQ(console::kCp437ToUnicode[0xCD], U'\x2550');
+  EXPECT_EQ(console::kCp437ToUnicode[0xBB], U'\x2557');
+  EXPECT_EQ(console::kCp437ToUnicode[0xBA], U'\x2551');
+  EXPECT_EQ(console::kCp437ToUnicode[0xC8], U'\x255A');
+  EXPECT_EQ(console::kCp437ToUnicode[0xBC], U'\x255D');
+  EXPECT_EQ(console::kCp437ToUnicode[0x82], U'\x00E9');
+  EXPECT_EQ(console::kCp437ToUnicode['A'], U'A');
+  // One code point per byte: the table holds no duplicate that would show two
+  // bytes alike (byte 0 shows as a blank, like the space).
+  for (int b = 1; b < 256; ++b)
+    EXPECT_EQ(console::cp437_from_unicode(console::kCp437ToUnicode[b]), b) << b;
+}
+
+TEST(MemoryConsole, MoveTextCopiesOverlappingBlocksWhole) {
+  console::MemoryConsole con;
+  con.clear_screen();
+  con.go_to(1, 1);
+  con.put_string("abcdef");
+  con.move_text(1, 1, 4, 1, 3, 1);
+  EXPECT_EQ(con.row_text(1).substr(0, 6), "ababcd");
+  con.move_text(1, 1, 6, 1, 1, 2);
+  EXPECT_EQ(con.row_text(2).substr(0, 6), "ababcd");
+}
+
+TEST(ConsoleWithoutTerminal, DrawsNothingWaitsForNothingAndWritesToStandardError) {
+  auto con = console::open_console_without_terminal();
+  EXPECT_FALSE(con->interactive());
+  EXPECT_EQ(con->text_mode(), console::kMonoTextMode);
+  EXPECT_EQ(con->read_key(), -1);
+  con->go_to(10, 5);
+  EXPECT_EQ(con->cursor_column(), 10);
+
+  std::FILE* capture = std::tmpfile();
+  ASSERT_NE(capture, nullptr);
+  std::fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  dup2(fileno(capture), STDERR_FILENO);
+  con->write_text("Converting a to b\r\n");
+  con->put_string("not shown");
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::rewind(capture);
+  char buffer[64] = {};
+  size_t n = std::fread(buffer, 1, sizeof buffer, capture);
+  std::fclose(capture);
+  EXPECT_EQ(std::string(buffer, n), "Converting a to b\r\n");
+}
+
+}  // namespace
