@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "shell_process.h"
+
+namespace {
+
+using shell_e2e::run_program;
+
+class ShellCli : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = shell_e2e::make_temp_dir("wpqlx-cli"); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_;
+};
+
+TEST_F(ShellCli, UsageTextOnStandardOutputAndExitOne) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* usage;
+  } cases[] = {
+      {"wp2qlx",
+       {},
+       "  USAGE:  WP2QLX infile outfile [fontfile][/version] [/e] {infile != outfile}\n"},
+      {"wp2qlx",
+       {"a.wp", "A.WP"},
+       "  USAGE:  WP2QLX infile outfile [fontfile][/version] [/e] {infile != outfile}\n"},
+      {"qlx2wp",
+       {"only.qlx"},
+       "  USAGE:  QLX2WP infile outfile [fontfile][/version] [/e] {infile != outfile}\n"},
+      {"qlx2wp",
+       {"a", "b", "c", "/e", "/b", "/50", "/x"},
+       "  USAGE:  QLX2WP infile outfile [fontfile][/version] [/e] {infile != outfile}\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = run_program(c.program, c.args, dir_);
+    EXPECT_EQ(r.exit_code, 1) << c.program;
+    EXPECT_EQ(r.out, c.usage);
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+TEST_F(ShellCli, FatalMessagesWithoutTerminalEndAtOnceWithExitOne) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"wp2qlx", {"missing.wp", "out.qlx"}, "Error opening input file"},
+      {"qlx2wp", {"missing.qlx", "out.wp", "/e"}, "Error opening input file"},
+      {"wp2qlx", {"*.wp", "out.qlx"}, "Cannot process wildcards"},
+      {"qlx2wp", {"*.qlx", "out.wp"}, "Too many WildCards"},
+  };
+  for (const auto& c : cases) {
+    auto r = run_program(c.program, c.args, dir_);
+    EXPECT_EQ(r.exit_code, 1) << c.program << " " << c.message;
+    EXPECT_EQ(r.out, std::string("\n") + c.message + ".\n\nPress any key to return to Quillex.");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+TEST_F(ShellCli, OutputThatIsTheInputIsRefusedAndTheInputKept) {
+  { std::ofstream(dir_ + "/memo.qlx") << "Some text\r\n"; }
+  std::filesystem::create_symlink("memo.qlx", dir_ + "/memo.wp");
+  auto r = run_program("qlx2wp", {"memo.qlx", "memo.wp", "/e"}, dir_);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "\nError opening output file.\n\nPress any key to return to Quillex.");
+  EXPECT_EQ(shell_e2e::slurp(dir_ + "/memo.qlx"), "Some text\r\n");
+}
+
+}  // namespace
