@@ -79,7 +79,7 @@ class Reader {
   // The unread bytes of the window, from the reader's position to the end of
   // the buffered data (the writer looks ahead in them at line ends).
   const uint8_t* unread() const { return buffer_.data() + position_; }
-  size_t unread_length() const { return count_ - position_; }
+  size_t unread_length() const { return window_end_ - position_; }
 
   // Per-file reset: everything but the settings that persist across the
   // files of a batch (extra top margin, right offset, header and footer
@@ -87,38 +87,46 @@ class Reader {
   void reset();
   uint32_t line_count() const { return line_counter_; }
 
+  // Reads the input again from its first byte (the checked buffer is
+  // discarded); the WordPerfect 5.0 prefix work of the writer uses it.
+  void restart();
+
  private:
-  // Line end kinds as recorded in previous_line_end_.
-  static constexpr int16_t kSoftEnd = ST_SOFT_RETURN;
-  static constexpr int16_t kHardEnd = ST_HARD_RETURN;
+  static constexpr size_t kBufferBytes = 4 * kWindowBytes;
 
   // input_buffer.cpp
   void refill_input();
-  int byte_at(size_t index) const { return index < count_ ? buffer_[index] : -1; }
-  bool inside(size_t index) const { return index < count_; }
-  size_t find_lf(size_t from) const;  // index of the next LF, or count_
-  void remove_bytes(size_t at, size_t n);
+  int peek(size_t index) const { return index < window_end_ ? buffer_[index] : -1; }
+  int current() const { return peek(position_); }
+  void step(size_t n = 1) { position_ = position_ + n < window_end_ ? position_ + n : window_end_; }
+  size_t find_lf(size_t from) const;
+  void replace_range(size_t at, size_t old_length, const uint8_t* bytes, size_t new_length);
+  void shift_indexes(size_t from, size_t to, ptrdiff_t delta);
+  [[noreturn]] void fatal(const char* message);
 
   // tokenizer.cpp
   void dispatch_control(uint8_t b);
-  void font_toggle(int letter);
+  void font_toggle(int letter, uint8_t b);
   bool toggle_follows(size_t from, uint8_t b) const;
   void note_number_rule();
   void read_text_run();
+  bool dollar_rule(size_t& p);
   bool letter_defined(int letter) const;
-  void hand_on(int16_t state) { record_.state = state; }
 
   // line_end.cpp
-  void end_of_line();
+  bool end_of_line();
   void end_of_command_line();
-  void hanging_indent_step(size_t line_start);
   size_t next_line_start() const;
+  size_t count_spaces(size_t from) const;
+  bool next_line_has_ek(size_t line_start, size_t& ctrl_k) const;
+  void hanging_indent_step(size_t line_start);
 
   // tab_stops.cpp
   bool line_has_markers(size_t line_start) const;
   void prepare_marker_line(size_t line_start);
-  void marker_positions(size_t line_start);
-  void rewrite_marker_line(size_t line_start);
+  void marker_positions(size_t line_start, size_t line_end);
+  void rewrite_marker_line(size_t line_start, size_t line_end);
+  void hand_on_tab_stops();
 
   // dot_commands.cpp
   void read_dot_command();
@@ -129,32 +137,36 @@ class Reader {
   void dot_l();
   void dot_n();
   void dot_p();
-  void dot_q_or_r(bool begin);
+  void dot_q();
+  void dot_r();
   void dot_s();
   void dot_t();
   void dot_w();
   void dot_x();
   void dot_header_footer(uint8_t kind);
-  void text_to_cr(size_t from);
-  bool next_line_margin(uint8_t sub_letter, int16_t& value);
+  bool sub_colon();
+  bool read_font_letter(int& letter);
+  void text_to_line_end(bool stop_at_quote);
+  bool next_line_margin(uint8_t sub_letter);
+  void read_tt_codes();
 
   // measures.cpp
-  void step_and_skip(bool step);
+  void step_and_skip(bool step_first);
   int16_t read_integer();
-  int32_t read_whole();
-  int32_t read_hundredths();
+  void read_number(int16_t& whole, int32_t& hundredths);
   int16_t read_measure(bool line_spacing);
   int16_t read_offset();
-  int16_t measure_from_unit(int32_t whole, int32_t hundredths, int unit, bool line_spacing,
-                            bool columns) const;
 
   // header_capture.cpp
-  void begin_capture(uint8_t kind, int16_t selection, bool first_line);
+  void begin_capture(uint8_t kind, int16_t selection);
   void run_capture_phase();
-  void restore_cut();
-  void cut_at(size_t index);
-  void find_part_markers();
-  bool dollar_rule(size_t& run_end);
+  void restore_step();
+  void put_back_cut();
+  bool cut_at(size_t index);
+  size_t line_cr(size_t from) const;
+  ptrdiff_t find_marker(size_t from, size_t line_end) const;
+  bool marker_at(size_t index, size_t line_end) const;
+  bool text_follows(size_t marker, size_t line_end) const;
 
   // ruler.cpp
   void read_ruler();
@@ -166,22 +178,27 @@ class Reader {
   fonts::LetterTable& letters_;
   console::InputFile* input_ = nullptr;
 
-  // The input window.
-  std::array<uint8_t, kWindowBytes> buffer_{};
+  // The input. The window of the format is [position_, window_end_): at most
+  // kWindowBytes from the position after each refill. The buffer holds more
+  // so that a refill moves bytes only once every few windows.
+  std::array<uint8_t, kBufferBytes> buffer_{};
   size_t position_ = 0;
-  uint16_t count_ = 0;
+  size_t window_end_ = 0;
+  size_t filled_ = 0;
   uint32_t consumed_ = 0;
   bool end_reached_ = false;
+  std::array<uint8_t, kWindowBytes> scratch_{};
 
   StateRecord record_;
   LayoutSettings layout_;
   std::array<int16_t, kTabStopCount> tab_stops_{};
+  uint16_t stop_count_ = 0;
   NoteSettings notes_;
   HeaderFooterSettings header_footer_;
 
   // Line state.
   bool at_line_start_ = true;
-  int16_t previous_line_end_ = kHardEnd;
+  int16_t previous_line_end_ = ST_HARD_RETURN;
   bool previous_end_was_hard_ = true;
   bool line_end_again_ = false;
   bool forced_hard_ = false;
@@ -212,11 +229,13 @@ class Reader {
     int phase = 0;
     bool due = false;
     uint8_t kind = 0;  // 'H' or 'F'
-    int16_t selection = 1;
+    int16_t selection = 0;
     bool first_line = false;
-    ptrdiff_t first_marker = -1;  // window indexes, -1 for none
+    ptrdiff_t first_marker = -1;  // buffer indexes, -1 for none
     ptrdiff_t second_marker = -1;
     bool left_part = false, centre_part = false, right_part = false;
+    bool cut_pending = false;
+    size_t cut_index = 0;
     uint8_t cut_byte = 0;
     uint32_t cut_consumed = 0;
   } capture_;

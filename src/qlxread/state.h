@@ -95,9 +95,9 @@ struct StateRecord {
   // Start of the state's text in the input buffer; valid until the tokenizer
   // runs again (the next refill moves the buffer contents).
   const uint8_t* text = nullptr;
-  uint16_t length = 0;      // text bytes, or entries in values
-  int16_t values[40] = {};  // values[0] is the state's value
-  int16_t values2[40] = {}; // values2[0] the second value; values2[2] the alignment
+  uint16_t length = 0;       // text bytes, or entries in values
+  int16_t values[40] = {};   // values[0] is the state's value
+  int16_t values2[40] = {};  // values2[0] the second value; values2[2] the alignment
 };
 
 // Layout settings, set by the reader (rulers, dot commands) and read by the
@@ -113,14 +113,14 @@ struct LayoutSettings {
   int16_t extra_top_margin = 0;  // kept
   int16_t page_width_columns = 85;
   int16_t left_offset = 0;
-  int16_t right_offset = 600;    // kept
-  int16_t header_left = 0;       // kept
-  int16_t header_right = 78;     // kept
-  int16_t footer_left = 0;       // kept
-  int16_t footer_right = 78;     // kept
+  int16_t right_offset = 600;  // kept
+  int16_t header_left = 0;     // kept
+  int16_t header_right = 78;   // kept
+  int16_t footer_left = 0;     // kept
+  int16_t footer_right = 78;   // kept
   int16_t pitch = 10;
-  int16_t page_width = 13200;    // kept
-  int16_t page_length = 10200;   // kept
+  int16_t page_width = 13200;   // kept
+  int16_t page_length = 10200;  // kept
 };
 
 }  // namespace qlxread

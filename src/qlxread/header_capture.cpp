@@ -1,0 +1,229 @@
+// Header and footer lines. The text of an .H or .F line is split by the part
+// markers "..." and "+++" into a left, a centre and a right part. A small
+// machine hands on the part boundaries; the text of each part is read by the
+// ordinary tokenizer up to a cut, a 0 byte put in the window at the end of
+// the part, whose original byte the restore step puts back.
+#include <algorithm>
+
+#include "qlxread/format.h"
+#include "qlxread/reader.h"
+
+namespace qlxread {
+
+namespace {
+int lower(int b) {
+  return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
+}
+int upper(int b) {
+  return (b >= 'a' && b <= 'z') ? b - ('a' - 'A') : b;
+}
+}  // namespace
+
+void Reader::begin_capture(uint8_t kind, int16_t selection) {
+  put_back_cut();
+  record_.state = kind == 'H' ? ST_HEADER_BEGIN : ST_FOOTER_BEGIN;
+  record_.values[0] = selection;
+  capture_.selection = selection;
+  capture_.phase = 1;
+  capture_.due = true;
+  capture_.kind = kind;
+  // .F Q discontinues the footer; its line is not a first footer line.
+  capture_.first_line = !(kind == 'F' && upper(current()) == 'Q');
+}
+
+// The CR that ends the line holding `from` (the LF when the line has no CR,
+// the end of the data when it has no LF).
+size_t Reader::line_cr(size_t from) const {
+  const size_t lf = find_lf(from);
+  if (lf > from && buffer_[lf - 1] == qlx::kCr) return lf - 1;
+  return lf;
+}
+
+bool Reader::marker_at(size_t index, size_t line_end) const {
+  if (index + 3 > line_end) return false;
+  const uint8_t b = buffer_[index];
+  return (b == '.' || b == '+') && buffer_[index + 1] == b && buffer_[index + 2] == b;
+}
+
+// The first "..." from `from`, or when there is none the first "+++"; the
+// marker lies wholly before the line end.
+ptrdiff_t Reader::find_marker(size_t from, size_t line_end) const {
+  for (const uint8_t b : {uint8_t{'.'}, uint8_t{'+'}}) {
+    for (size_t i = from; i + 3 <= line_end; ++i) {
+      if (buffer_[i] == b && buffer_[i + 1] == b && buffer_[i + 2] == b)
+        return static_cast<ptrdiff_t>(i);
+    }
+  }
+  return -1;
+}
+
+// Text follows a marker when a byte of 33 or above (but 255) that is not part
+// of a further marker stands between it and the line end.
+bool Reader::text_follows(size_t marker, size_t line_end) const {
+  size_t q = marker + 3;
+  while (q < line_end) {
+    if (marker_at(q, line_end)) {
+      q += 3;
+    } else if (buffer_[q] >= 33 && buffer_[q] != qlx::kFillSpace) {
+      return true;
+    } else {
+      ++q;
+    }
+  }
+  return false;
+}
+
+// Stores 0 at the end of the part about to be read. A cut outside the unread
+// data (a line longer than the window) is not made: the part is left out.
+bool Reader::cut_at(size_t index) {
+  if (index < position_ || index >= window_end_) return false;
+  capture_.cut_pending = true;
+  capture_.cut_index = index;
+  capture_.cut_byte = buffer_[index];
+  capture_.cut_consumed = consumed_;
+  buffer_[index] = 0;
+  return true;
+}
+
+void Reader::put_back_cut() {
+  if (!capture_.cut_pending) return;
+  if (capture_.cut_index < filled_) buffer_[capture_.cut_index] = capture_.cut_byte;
+  capture_.cut_pending = false;
+}
+
+// The 0 byte of a cut was reached: the part has been read. The marker
+// positions followed every move of the window, so they need no shift here.
+void Reader::restore_step() {
+  put_back_cut();
+  capture_.due = true;
+  run_capture_phase();
+}
+
+void Reader::run_capture_phase() {
+  Capture& c = capture_;
+  const bool header = c.kind == 'H';
+  switch (c.phase) {
+    case 1: {
+      c.first_marker = c.second_marker = -1;
+      c.left_part = c.centre_part = c.right_part = false;
+      if (!header && c.first_line) {
+        size_t q = position_;
+        while (q < window_end_ && buffer_[q] == ' ') ++q;
+        if (peek(q) == qlx::kCr && peek(q + 1) == qlx::kLf)
+          header_footer_.footer_return_skip = true;
+      }
+      if (header && current() == qlx::kCr && peek(position_ + 1) == qlx::kLf &&
+          lower(peek(position_ + 4)) != 'h') {
+        record_.state = ST_HF_END;
+        c.phase = 0;
+        c.due = false;
+        step(2);
+        return;
+      }
+      const size_t line_end = line_cr(position_);
+      c.first_marker = find_marker(position_, line_end);
+      if (c.first_marker >= 0)
+        c.second_marker = find_marker(static_cast<size_t>(c.first_marker) + 4, line_end);
+      c.left_part = c.first_marker < 0 || static_cast<size_t>(c.first_marker) != position_;
+      c.centre_part = c.second_marker >= 0;
+      if (c.second_marker >= 0) {
+        const auto second = static_cast<size_t>(c.second_marker);
+        c.right_part = !(peek(second + 3) == qlx::kCr && peek(second + 4) == qlx::kLf);
+      } else if (c.first_marker >= 0) {
+        c.right_part = text_follows(static_cast<size_t>(c.first_marker), line_end);
+      }
+      c.phase = 2;
+      return;
+    }
+    case 2:
+      c.phase = 3;
+      if (c.left_part) {
+        const size_t cut =
+            c.first_marker >= 0 ? static_cast<size_t>(c.first_marker) : line_cr(position_);
+        c.due = !cut_at(cut);
+      }
+      return;
+    case 3:
+      if (c.centre_part || c.right_part) {
+        c.phase = 4;
+        if (c.centre_part) {
+          record_.state = ST_HF_CENTRE;
+          record_.values[0] = record_.values2[0] = 0;
+        }
+      } else {
+        c.phase = 9;
+      }
+      return;
+    case 4:
+      c.phase = 5;
+      if (c.centre_part) {
+        position_ = std::clamp(static_cast<size_t>(c.first_marker) + 3, position_, window_end_);
+        c.due = !cut_at(static_cast<size_t>(c.second_marker));
+      }
+      return;
+    case 5:
+      record_.state = ST_HF_PART_END;
+      record_.values[0] = 2;
+      c.phase = 6;
+      return;
+    case 6:
+      if (c.right_part) {
+        record_.state = ST_HF_RIGHT;
+        record_.values[0] = record_.values2[0] = 0;
+        c.phase = 7;
+      } else {
+        c.phase = 9;
+      }
+      return;
+    case 7: {
+      const ptrdiff_t marker = c.second_marker >= 0 ? c.second_marker : c.first_marker;
+      if (marker >= 0)
+        position_ = std::clamp(static_cast<size_t>(marker) + 3, position_, window_end_);
+      c.due = !cut_at(line_cr(position_));
+      c.phase = 8;
+      return;
+    }
+    case 8:
+      record_.state = ST_HF_PART_END;
+      record_.values[0] = 1;
+      c.phase = 9;
+      return;
+    case 9:
+      end_of_command_line();
+      record_.state = ST_HARD_RETURN;
+      step();
+      c.phase = 10;
+      return;
+    case 10: {
+      // The next .H line (.F line) continues the header (footer).
+      const size_t q = position_;
+      const int next = upper(peek(q + 3));
+      bool continues = false;
+      if (peek(q) == qlx::kCtrlK && peek(q + 1) == '.' && upper(peek(q + 2)) == c.kind &&
+          next >= 0) {
+        continues = next == ':' || (next != 'R' && next != 'L' && next != 'N' && next != 'Q') ||
+                    (next == 'R' && c.selection == 2) || (next == 'L' && c.selection == 4);
+      }
+      if (continues) {
+        c.phase = 1;
+        position_ = q + 3;
+        if ((next == 'R' && c.selection == 2) || (next == 'L' && c.selection == 4)) step();
+        step_and_skip(true);
+        if (current() == ':') step();
+        c.first_line = false;
+      } else {
+        record_.state = ST_HF_END;
+        c.due = false;
+        c.phase = 0;
+        c.first_line = false;
+      }
+      return;
+    }
+    default:
+      c.phase = 0;
+      c.due = false;
+      return;
+  }
+}
+
+}  // namespace qlxread

@@ -1,0 +1,165 @@
+// The input window of the Quillex reader: refilled before every state so that
+// a construct can always look ahead up to 8192 bytes, and edited in place by
+// the constructs that rewrite the next line.
+#include <algorithm>
+#include <cstring>
+
+#include "qlxread/format.h"
+#include "qlxread/reader.h"
+
+namespace qlxread {
+
+namespace {
+constexpr const char* kNotQuillex = "Input file is not a Quillex or ASCII file";
+constexpr const char* kReadError = "Error reading from input (Quillex) file";
+}  // namespace
+
+Reader::Reader(shell::Messages& messages, fonts::FontTable& table, fonts::LetterTable& letters)
+    : messages_(messages), table_(table), letters_(letters) {}
+
+void Reader::attach(console::InputFile& input) {
+  input_ = &input;
+}
+
+void Reader::fatal(const char* message) {
+  messages_.report(message, true);
+  throw shell::FatalError(message);  // report does not return on a fatal message
+}
+
+void Reader::check_input() {
+  position_ = window_end_ = filled_ = 0;
+  consumed_ = 0;
+  end_reached_ = false;
+  refill_input();
+  // Only the first window is checked: a NUL further on is read as an ignored byte.
+  if (std::memchr(buffer_.data(), 0, window_end_) != nullptr) fatal(kNotQuillex);
+}
+
+void Reader::restart() {
+  if (input_ != nullptr && !input_->seek(0)) fatal(kReadError);
+  position_ = window_end_ = filled_ = 0;
+  consumed_ = 0;
+  end_reached_ = false;
+  refill_input();
+}
+
+// The window shows at most kWindowBytes from the position. Bytes are moved to
+// the front of the buffer (and counted as consumed) only when fewer than a
+// window's worth are left behind the position and the file has more.
+void Reader::refill_input() {
+  if (filled_ - position_ < kWindowBytes && !end_reached_) {
+    const size_t keep = filled_ - position_;
+    if (capture_.cut_pending && capture_.cut_index < position_) capture_.cut_pending = false;
+    if (position_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + position_, keep);
+      consumed_ += static_cast<uint32_t>(position_);
+      const auto moved = static_cast<ptrdiff_t>(position_);
+      if (capture_.first_marker >= 0) capture_.first_marker -= moved;
+      if (capture_.second_marker >= 0) capture_.second_marker -= moved;
+      if (capture_.cut_pending) capture_.cut_index -= position_;
+      position_ = 0;
+      filled_ = keep;
+    }
+    const size_t want = kBufferBytes - filled_;
+    size_t got = 0;
+    if (input_ != nullptr) {
+      got = input_->read(buffer_.data() + filled_, want);
+      if (input_->error()) fatal(kReadError);
+    }
+    filled_ += got;
+    if (got < want) end_reached_ = true;
+  }
+  window_end_ = std::min(filled_, position_ + kWindowBytes);
+}
+
+size_t Reader::find_lf(size_t from) const {
+  if (from >= window_end_) return window_end_;
+  const void* lf = std::memchr(buffer_.data() + from, qlx::kLf, window_end_ - from);
+  return lf == nullptr ? window_end_ : static_cast<const uint8_t*>(lf) - buffer_.data();
+}
+
+void Reader::shift_indexes(size_t from, size_t to, ptrdiff_t delta) {
+  auto in_range = [&](ptrdiff_t index) {
+    return index >= static_cast<ptrdiff_t>(from) && index < static_cast<ptrdiff_t>(to);
+  };
+  if (in_range(capture_.first_marker)) capture_.first_marker += delta;
+  if (in_range(capture_.second_marker)) capture_.second_marker += delta;
+  if (capture_.cut_pending && in_range(static_cast<ptrdiff_t>(capture_.cut_index)))
+    capture_.cut_index = static_cast<size_t>(static_cast<ptrdiff_t>(capture_.cut_index) + delta);
+  if (record_.text != nullptr) {
+    const ptrdiff_t text = record_.text - buffer_.data();
+    if (in_range(text)) record_.text += delta;
+  }
+}
+
+// Replaces old_length bytes at `at` by new_length (never more) bytes. The
+// unread data shrinks by the difference, as if the rest of the window had
+// moved up. Whichever side of the edit is shorter is the one moved: usually
+// that is the few bytes between the position and the next line.
+void Reader::replace_range(size_t at, size_t old_length, const uint8_t* bytes, size_t new_length) {
+  const size_t removed = old_length - new_length;
+  const size_t front = at - position_;
+  const size_t tail = filled_ - (at + old_length);
+  if (front <= tail) {
+    std::memmove(buffer_.data() + position_ + removed, buffer_.data() + position_, front);
+    std::memcpy(buffer_.data() + at + removed, bytes, new_length);
+    shift_indexes(position_, at, static_cast<ptrdiff_t>(removed));
+    position_ += removed;
+  } else {
+    std::memcpy(buffer_.data() + at, bytes, new_length);
+    std::memmove(buffer_.data() + at + new_length, buffer_.data() + at + old_length, tail);
+    shift_indexes(at + old_length, filled_, -static_cast<ptrdiff_t>(removed));
+    filled_ -= removed;
+    window_end_ -= removed;
+  }
+}
+
+void Reader::reset() {
+  position_ = window_end_ = filled_ = 0;
+  consumed_ = 0;
+  end_reached_ = false;
+  record_ = StateRecord{};
+
+  const LayoutSettings kept = layout_;
+  layout_ = LayoutSettings{};
+  layout_.extra_top_margin = kept.extra_top_margin;
+  layout_.right_offset = kept.right_offset;
+  layout_.header_left = kept.header_left;
+  layout_.header_right = kept.header_right;
+  layout_.footer_left = kept.footer_left;
+  layout_.footer_right = kept.footer_right;
+  layout_.page_width = kept.page_width;
+  layout_.page_length = kept.page_length;
+
+  tab_stops_.fill(0);
+  stop_count_ = 0;
+  notes_ = NoteSettings{};
+  header_footer_ = HeaderFooterSettings{};
+
+  at_line_start_ = true;
+  previous_line_end_ = ST_HARD_RETURN;
+  previous_end_was_hard_ = true;
+  line_end_again_ = false;
+  forced_hard_ = false;
+  paragraph_end_seen_ = false;
+  hanging_forced_hard_ = false;
+  ruler_restate_pending_ = false;
+  tab_stops_changed_ = false;
+  tab_marker_line_ = false;
+  skip_leading_spaces_ = false;
+  remeasure_pending_ = false;
+  column_ = 0;
+  first_line_ = false;
+  line_counter_ = 0;
+  index_entry_line_ = false;
+
+  wrap_ = true;
+  s_flag_ = false;
+  v_flag_ = false;
+  ruler_column_ = 0;
+  line_height_pending_ = false;
+  line_height_ = 0;
+  capture_ = Capture{};
+}
+
+}  // namespace qlxread

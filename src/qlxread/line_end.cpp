@@ -1,0 +1,206 @@
+// Line ends: whether a CR LF (or Ctrl-T CR LF) ends a paragraph or only a
+// line of it, and the preparation of the next line (tab-stop markers, the
+// hanging indent, the re-measured margin).
+#include <algorithm>
+#include <cstring>
+
+#include "qlxread/format.h"
+#include "qlxread/reader.h"
+
+namespace qlxread {
+
+namespace {
+int lower(int b) {
+  return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
+}
+}  // namespace
+
+// The next line begins after the CR LF at the position, or after Ctrl-T CR LF.
+size_t Reader::next_line_start() const {
+  size_t p = position_;
+  if (peek(p) == qlx::kParagraphEnd) ++p;
+  return p + 2;
+}
+
+size_t Reader::count_spaces(size_t from) const {
+  size_t q = from;
+  while (q < window_end_ && buffer_[q] == ' ') ++q;
+  return q > from ? q - from : 0;
+}
+
+// Ctrl-K, ".", "E", "K" (either case) anywhere in the line before its LF.
+bool Reader::next_line_has_ek(size_t line_start, size_t& ctrl_k) const {
+  const size_t lf = find_lf(line_start);
+  for (size_t q = line_start; q + 3 < lf; ++q) {
+    const void* hit = std::memchr(buffer_.data() + q, qlx::kCtrlK, lf - q);
+    if (hit == nullptr) return false;
+    q = static_cast<const uint8_t*>(hit) - buffer_.data();
+    if (q + 3 < lf && buffer_[q + 1] == '.' && lower(buffer_[q + 2]) == 'e' &&
+        lower(buffer_[q + 3]) == 'k') {
+      ctrl_k = q;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Entered with the position on the CR of CR LF or on a Ctrl-T. Returns true
+// when it left forced hard set for the hard return of a .EK line.
+bool Reader::end_of_line() {
+  // After a pending line height the line end is taken again; the next line
+  // has been prepared already and is not prepared twice.
+  const bool again = line_end_again_;
+  line_end_again_ = false;
+  if (!again) {
+    tab_marker_line_ = false;
+    for (int letter = 0; letter < 26; ++letter) {
+      fonts::LetterData& data = letters_.letters[static_cast<size_t>(letter)];
+      const uint8_t font_byte = qlx::kFontByte[static_cast<size_t>(letter)];
+      if (data.on && font_byte != 0 && toggle_follows(position_ + 1, font_byte))
+        data.swallow = true;  // the font goes on over the line end
+    }
+    if (line_has_markers(next_line_start())) {
+      prepare_marker_line(next_line_start());
+      tab_marker_line_ = true;
+    }
+    if (layout_.margin_kind == 6 || layout_.margin_kind == 7)
+      hanging_indent_step(next_line_start());
+    if (line_height_pending_) {
+      record_.state = ST_LINE_SPACING;
+      record_.values[0] = line_height_;
+      line_height_pending_ = false;
+      line_end_again_ = true;
+      return false;
+    }
+  }
+
+  size_t ctrl_k = 0;
+  if (next_line_has_ek(next_line_start(), ctrl_k)) {
+    record_.state = ST_DOT_EK;
+    int16_t number = 0;
+    for (size_t q = ctrl_k + 5; q < window_end_ && buffer_[q] >= '0' && buffer_[q] <= '9'; ++q)
+      number = static_cast<int16_t>(number * 10 + (buffer_[q] - '0'));
+    record_.values[0] = number;
+    end_of_command_line();
+    forced_hard_ = true;
+    return true;
+  }
+
+  const size_t next = next_line_start();
+  const size_t n = count_spaces(next);
+  const bool blank = peek(next + n) == qlx::kCr || peek(next + n) < 0;
+  const bool command_next = peek(next) == qlx::kCtrlK;
+  const bool line_had_text = previous_line_end_ == ST_SOFT_RETURN;
+  // A Ctrl-T line end is a paragraph end whether or not forced hard is still
+  // set (it is not when the line end is taken again after a line height).
+  const bool forced = forced_hard_ || paragraph_end_seen_;
+  step(2);
+
+  bool soft = false;
+  switch (layout_.margin_kind) {
+    case 11:
+      soft = (static_cast<int>(n) == layout_.left_column || command_next) && !blank &&
+             line_had_text && !forced;
+      break;
+    case 6:
+    case 7:
+      soft = !(hanging_forced_hard_ || paragraph_end_seen_ ||
+               (previous_line_end_ == ST_HARD_RETURN && command_next));
+      hanging_forced_hard_ = false;
+      break;
+    case 8:
+    case 9:
+      if (static_cast<int>(n) != layout_.left_column) {
+        // The margin follows the indentation of the text.
+        layout_.left_column = static_cast<int16_t>(n);
+        ruler_restate_pending_ = true;
+      } else {
+        soft = !blank && line_had_text && !forced;
+        ruler_restate_pending_ = false;
+      }
+      break;
+    default:
+      break;
+  }
+  if (!wrap_ || v_flag_ || s_flag_) soft = false;
+
+  const int16_t kind = soft ? ST_SOFT_RETURN : ST_HARD_RETURN;
+  record_.state = kind;
+  previous_line_end_ = kind;
+  previous_end_was_hard_ = !soft;
+  at_line_start_ = true;
+  column_ = 0;
+  ++line_counter_;
+  messages_.show_progress(static_cast<int32_t>(line_counter_));
+  paragraph_end_seen_ = false;
+  index_entry_line_ = false;
+  return false;
+}
+
+// After a ruler, a dot command or a page break: prepare the next line and
+// leave the position on the LF that ends the current one (or at the end of
+// the data when there is none).
+void Reader::end_of_command_line() {
+  const size_t lf = find_lf(position_);
+  const size_t next = lf < window_end_ ? lf + 1 : window_end_;
+  if (line_has_markers(next)) {
+    prepare_marker_line(next);
+    tab_marker_line_ = true;
+  }
+  if (layout_.margin_kind == 6 || layout_.margin_kind == 7) {
+    hanging_indent_step(std::min(find_lf(position_) + 1, window_end_));
+    hanging_forced_hard_ = false;
+  }
+  if (remeasure_pending_) {
+    const size_t n = count_spaces(std::min(find_lf(position_) + 1, window_end_));
+    if (layout_.margin_kind == 8 || layout_.margin_kind == 9)
+      layout_.left_column = static_cast<int16_t>(n);
+    remeasure_pending_ = false;
+  }
+  position_ = find_lf(position_);
+  at_line_start_ = true;
+}
+
+// The hanging-indent layouts (E and G rulers): the gap after the hanging part
+// of the next line becomes a single tab (or a single space on a following
+// line of the paragraph).
+void Reader::hanging_indent_step(size_t line_start) {
+  if (peek(line_start) == qlx::kCr && peek(line_start + 1) == qlx::kLf) {
+    hanging_forced_hard_ = true;
+    return;
+  }
+  size_t i = line_start;
+  int seen = 0;
+  bool above = false, form_feed = false;
+  while (seen < layout_.left_column) {
+    const int b = peek(i);
+    if (b < 0 || b == qlx::kLf || b == qlx::kCr || peek(i + 1) == qlx::kLf) break;
+    if (b == qlx::kCtrlK) return;
+    if (b == qlx::kFormFeed) form_feed = true;
+    if (b > 32 && !form_feed) above = true;
+    if (b >= 32) ++seen;
+    ++i;
+  }
+  // Back to the nearest space, within the next line: the bytes before it are
+  // the current line's line end, already read.
+  size_t j = i;
+  if (peek(j) != ' ') {
+    while (j > line_start && buffer_[j - 1] != ' ') --j;
+    if (j == line_start) return;
+    --j;
+  }
+  size_t a = j;
+  while (a > line_start && buffer_[a - 1] == ' ') --a;
+  size_t e = j + 1;
+  while (e < window_end_ && buffer_[e] == ' ') ++e;
+  uint8_t single = ' ';
+  if (above) {
+    single = qlx::kTab;
+    hanging_forced_hard_ = true;
+  } else if (previous_line_end_ == ST_HARD_RETURN || paragraph_end_seen_) {
+    single = qlx::kTab;
+  }
+  replace_range(a, e - a, &single, 1);
+}
+
+}  // namespace qlxread

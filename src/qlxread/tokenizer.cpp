@@ -1,0 +1,305 @@
+// The tokenizer: one construct of the Quillex document per call, handed on as
+// a conversion state. Line ends are decided in line_end.cpp, dot commands in
+// dot_commands.cpp, rulers in ruler.cpp, header and footer lines in
+// header_capture.cpp.
+#include <cctype>
+#include <cstring>
+
+#include "qlxread/format.h"
+#include "qlxread/reader.h"
+
+namespace qlxread {
+
+namespace {
+constexpr int kLetterJ = 'J' - 'A';
+constexpr int kLetterN = 'N' - 'A';
+constexpr int kLetterX = 'X' - 'A';
+}  // namespace
+
+bool Reader::letter_defined(int letter) const {
+  return fonts::letter_defined(letters_, static_cast<uint8_t>('A' + letter));
+}
+
+void Reader::start_document() {
+  record_.state = ST_START;
+  record_.values2[0] = 0;
+  first_line_ = true;
+  if (line_has_markers(position_)) {
+    prepare_marker_line(position_);
+    tab_marker_line_ = true;
+    hand_on_tab_stops();
+  }
+  first_line_ = false;
+}
+
+void Reader::next_state() {
+  if (ruler_restate_pending_) {
+    ruler_restate_pending_ = false;
+    record_.state = ST_RULER;
+    return;
+  }
+  if (tab_stops_changed_) {
+    tab_stops_changed_ = false;
+    hand_on_tab_stops();
+    return;
+  }
+  record_.state = ST_NONE;
+  record_.length = 0;
+  // A construct inside a header part that jumped over the cut (a dot command
+  // or a line end in the part's text) would leave the cut byte unrestored:
+  // go back to the cut so that the capture goes on from there.
+  if (capture_.phase != 0 && capture_.cut_pending && position_ > capture_.cut_index)
+    position_ = capture_.cut_index;
+  refill_input();
+  if (position_ >= window_end_) {
+    record_.state = ST_END;
+    return;
+  }
+  if (capture_.phase != 0 && capture_.due) {
+    run_capture_phase();
+    return;
+  }
+
+  const uint8_t b = buffer_[position_];
+  if (b == qlx::kCr) {
+    if (peek(position_ + 1) == qlx::kLf) {
+      end_of_line();
+    } else {
+      font_toggle(kLetterX, b);  // a CR on its own is font X
+      step();
+    }
+  } else if (line_end_again_) {
+    end_of_line();
+  } else if (forced_hard_) {
+    forced_hard_ = false;
+    record_.state = ST_HARD_RETURN;
+  } else if (b < 32) {
+    dispatch_control(b);
+  } else if (b >= 128 && b != qlx::kHardHyphen && b != qlx::kHardSpace && b != qlx::kFillSpace) {
+    record_.state = ST_HIGH_CHAR;
+    record_.values[0] = b;
+    step();
+  } else if (b == qlx::kHardHyphen) {
+    record_.state = ST_CHAR_246;
+    step();
+  } else if (b == qlx::kHardSpace) {
+    record_.state = ST_HARD_SPACE;
+    step();
+  } else if (b == qlx::kFillSpace) {
+    if (s_flag_) record_.state = ST_HARD_SPACE;
+    step();
+  } else if (b == qlx::kHyphen) {
+    record_.state = ST_HYPHEN;
+    step();
+  } else {
+    read_text_run();
+  }
+}
+
+// Control bytes. The handler leaves the position on the last byte it used;
+// the dispatch then steps one byte further.
+void Reader::dispatch_control(uint8_t b) {
+  switch (b) {
+    case 0:
+      // During a header or footer capture the 0 byte is the cut that ends the
+      // part being read.
+      if (capture_.phase != 0 && capture_.cut_pending && capture_.cut_index == position_) {
+        restore_step();
+        return;
+      }
+      break;
+    case 8:
+      if (letter_defined(kLetterJ)) {
+        font_toggle(kLetterJ, b);
+      } else {
+        record_.state = ST_CTRL_H;
+      }
+      break;
+    case qlx::kTab:
+      record_.state = (layout_.margin_kind == 6 || layout_.margin_kind == 7) ? ST_INDENT : ST_TAB;
+      break;
+    case qlx::kLf:
+    case 26:
+    case 27:
+      break;
+    case qlx::kCtrlK:
+      read_dot_command();
+      break;
+    case qlx::kFormFeed:
+      if (peek(position_ + 1) == qlx::kCtrlO) record_.state = ST_HARD_PAGE;
+      end_of_command_line();
+      break;
+    case qlx::kTabStopMarker:
+      record_.state = peek(position_ + 1) == ' ' ? ST_TAB : ST_TAB_MARK;
+      break;
+    case 17:
+      if (letter_defined(kLetterN)) {
+        font_toggle(kLetterN, b);
+      } else {
+        note_number_rule();
+      }
+      break;
+    case qlx::kParagraphEnd: {
+      paragraph_end_seen_ = true;
+      forced_hard_ = true;
+      // A .EK line after the paragraph end wants its own hard return handed
+      // on next; only then does forced hard stay set.
+      if (!end_of_line()) forced_hard_ = false;
+      break;
+    }
+    case qlx::kSoftHyphen:
+      record_.state = ST_SOFT_HYPHEN;
+      break;
+    default: {
+      const int letter = qlx::font_letter_of_byte(b);
+      if (letter >= 0) font_toggle(letter, b);
+      break;
+    }
+  }
+  step();
+}
+
+// From `from` over bytes of 32 and below: does the font byte b come before a
+// byte above 32 and before three spaces in a row?
+bool Reader::toggle_follows(size_t from, uint8_t b) const {
+  int spaces = 0;
+  for (size_t q = from; q < window_end_; ++q) {
+    const uint8_t c = buffer_[q];
+    if (c == b) return true;
+    if (c > 32) return false;
+    if (c == ' ') {
+      if (++spaces == 3) return false;
+    } else {
+      spaces = 0;
+    }
+  }
+  return false;
+}
+
+void Reader::font_toggle(int letter, uint8_t b) {
+  fonts::LetterData& data = letters_.letters[static_cast<size_t>(letter)];
+  if (letter != kLetterN) data.used = true;
+  if (data.swallow) {
+    data.swallow = false;
+    return;
+  }
+  data.on = !data.on;
+  // Off and straight on again (across a line end or not) is no change.
+  if (!data.on && toggle_follows(position_ + 1, b)) {
+    data.swallow = true;
+    data.on = true;
+    return;
+  }
+  record_.state = data.on ? ST_FONT_ON : ST_FONT_OFF;
+  record_.values[0] = static_cast<int16_t>(letter);
+}
+
+// Ctrl-Q with letter N undefined: inside a note the digits after it are the
+// note's number.
+void Reader::note_number_rule() {
+  if (!notes_.footnote_numbers && !notes_.endnote_numbers) {
+    record_.state = ST_CTRL_Q;
+    return;
+  }
+  record_.values2[0] = notes_.footnote_numbers ? 1 : 2;
+  size_t q = position_ + 1;
+  while (q < window_end_ && !std::isdigit(buffer_[q]) && buffer_[q] != qlx::kCr) ++q;
+  if (q < window_end_ && std::isdigit(buffer_[q])) {
+    const size_t digits = q;
+    while (q < window_end_ && std::isdigit(buffer_[q])) ++q;
+    record_.text = buffer_.data() + digits;
+    record_.length = static_cast<uint16_t>(q - digits);
+    // The number text holds four digits; of a longer run the first four are kept.
+    const size_t kept = std::min<size_t>(q - digits, kNoteNumberDigits);
+    notes_.number_text.fill(0);
+    std::memcpy(notes_.number_text.data(), buffer_.data() + digits, kept);
+    while (q < window_end_ && (buffer_[q] <= 32 || std::ispunct(buffer_[q]))) ++q;
+  }
+  position_ = q - 1;  // the dispatch steps onto the byte after
+}
+
+void Reader::read_text_run() {
+  record_.state = ST_TEXT;
+  size_t p = position_;
+  record_.text = buffer_.data() + p;
+  record_.length = 0;
+
+  if (at_line_start_) {
+    const int16_t left = layout_.left_column;
+    size_t spaces = 0;
+    while (static_cast<int>(spaces) < left && p + spaces < window_end_ &&
+           buffer_[p + spaces] == ' ')
+      ++spaces;
+    // A paragraph whose first line starts left of the margin is an outdent.
+    if (layout_.paragraph_column < left && previous_end_was_hard_ && layout_.margin_kind == 11 &&
+        !tab_marker_line_ && capture_.phase == 0 && static_cast<int>(spaces) < left &&
+        p + spaces < window_end_ && buffer_[p + spaces] != qlx::kCtrlK) {
+      at_line_start_ = false;
+      skip_leading_spaces_ = true;
+      record_.state = ST_OUTDENT;
+      return;
+    }
+    p += spaces;
+    record_.text = buffer_.data() + p;
+    at_line_start_ = false;
+  }
+  if (skip_leading_spaces_) {
+    while (p < window_end_ && buffer_[p] == ' ') ++p;
+    skip_leading_spaces_ = false;
+    record_.text = buffer_.data() + p;
+  }
+
+  bool line_text = true;  // the run ended at a byte that ends text, or at the end of the data
+  while (p < window_end_) {
+    const uint8_t b = buffer_[p];
+    if (b == qlx::kHyphen) break;
+    if (b < 32) {
+      // A space before only control bytes and the line end is dropped.
+      if (record_.length > 0 && buffer_[p - 1] == ' ') {
+        for (size_t q = p; q < window_end_ && buffer_[q] < 32; ++q) {
+          if (buffer_[q] == qlx::kCr && peek(q + 1) == qlx::kLf) {
+            --record_.length;
+            break;
+          }
+        }
+      }
+      break;
+    }
+    if (b >= 128) break;
+    if (b == '$' && capture_.phase != 0 && peek(p + 1) == '$') {
+      line_text = false;
+      dollar_rule(p);
+      break;
+    }
+    ++record_.length;
+    ++p;
+    ++column_;
+  }
+  position_ = p;
+  if (line_text && !index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+}
+
+// "$$$" is the page number (byte 2 in the text); "$$", any text, "$$" is the
+// date. p is on the first "$" of "$$"; the run ends here.
+bool Reader::dollar_rule(size_t& p) {
+  if (peek(p + 2) == '$') {
+    buffer_[p] = 2;
+    ++record_.length;
+    ++column_;
+    p += 3;
+    return true;
+  }
+  if (record_.length > 0) return false;  // hand on the text before the date first
+  size_t q = p + 2;
+  // The search stops at the line end and at the cut of the part being read.
+  while (q < window_end_ && buffer_[q] != '$' && buffer_[q] != qlx::kCr && buffer_[q] != 0) ++q;
+  if (peek(q) == '$' && peek(q + 1) == '$') {
+    p = q + 2;
+    record_.state = ST_DATE;
+    return true;
+  }
+  p = q;
+  return false;
+}
+
+}  // namespace qlxread
