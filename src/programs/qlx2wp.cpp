@@ -1,23 +1,90 @@
 // qlx2wp: Quillex documents (or plain ASCII text) to WordPerfect documents.
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "console/terminal.h"
+#include "fonts/font_file.h"
+#include "fonts/font_table.h"
+#include "qlxread/reader.h"
 #include "shell/batch.h"
+#include "wpwrite/writer.h"
 
 namespace {
 
-class Qlx2WpHooks : public shell::ProgramHooks {
+// What the WordPerfect writer sees of the Quillex reader.
+class ReaderLink : public wpwrite::ReaderLink {
  public:
-  explicit Qlx2WpHooks(shell::Messages& messages) : messages_(messages) {}
-  void check_input(shell::DocumentFiles&, const shell::RunSettings&) override {}
-  bool stopped() const override { return false; }
-  void convert(shell::DocumentFiles&, const shell::RunSettings&) override {}
-  void reset() override {}
+  explicit ReaderLink(qlxread::Reader& reader) : reader_(reader) {}
+  std::span<int16_t, qlxread::kTabStopCount> tab_stops() override { return reader_.tab_stops(); }
+  std::span<const uint8_t> unread_input() const override {
+    return {reader_.unread(), reader_.unread_length()};
+  }
+  qlxread::NoteSettings& notes() override { return reader_.notes(); }
+  qlxread::HeaderFooterSettings& header_footer() override { return reader_.header_footer(); }
+  void restart() override { reader_.restart(); }
 
  private:
+  qlxread::Reader& reader_;
+};
+
+// The conversion context of one run: the font mapping, the Quillex reader and
+// the WordPerfect writer, which meet in the reader's state record.
+class Qlx2WpHooks : public shell::ProgramHooks {
+ public:
+  explicit Qlx2WpHooks(shell::Messages& messages)
+      : messages_(messages),
+        reader_(messages, fonts_.table, fonts_.letters),
+        link_(reader_),
+        writer_(messages, fonts_.table, fonts_.letters, reader_.layout(), link_) {}
+
+  void check_input(shell::DocumentFiles& files, const shell::RunSettings&) override {
+    reader_.attach(files.input);
+    reader_.check_input();
+  }
+
+  void load_fonts(shell::DocumentFiles&, const shell::RunSettings& settings) override {
+    fonts::load_font_file(fonts_, settings.font_file_name, settings.express_mode,
+                          messages_.console(), messages_);
+  }
+
+  bool stopped() const override { return fonts_.table.stop_flag; }
+
+  void convert(shell::DocumentFiles& files, const shell::RunSettings& settings) override {
+    convert_document(files, settings);
+    writer_.write_undefined_font_report();
+    writer_.finish();
+    fonts::write_font_file(fonts_, settings.font_file_name);
+  }
+
+  void reset() override {
+    fonts::reset_font_table(fonts_);
+    reader_.reset();
+    writer_.reset();
+  }
+
+  bool failed() const override { return fonts_.table.too_many_fonts; }
+
+ private:
+  void convert_document(shell::DocumentFiles& files, const shell::RunSettings& settings) {
+    writer_.attach_output(files.output);
+    writer_.set_wp_version(settings.wp_version);
+    writer_.write_wp_prefix();
+    reader_.start_document();
+    writer_.dispatch_state(reader_.record());
+    for (;;) {
+      reader_.next_state();
+      if (reader_.record().state == qlxread::ST_END) break;
+      writer_.dispatch_state(reader_.record());
+    }
+  }
+
   shell::Messages& messages_;
+  fonts::Qlx2WpFonts fonts_;
+  qlxread::Reader reader_;
+  ReaderLink link_;
+  wpwrite::Writer writer_;
 };
 
 }  // namespace

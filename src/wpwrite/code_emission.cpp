@@ -37,10 +37,9 @@ bool valid_letter(int letter) {
 
 }  // namespace
 
-Writer::Writer(shell::Messages& messages, console::OutputFile& output, fonts::FontTable& font_table,
-               fonts::LetterTable& letters, qlxread::LayoutSettings& layout, ReaderLink& reader)
+Writer::Writer(shell::Messages& messages, fonts::FontTable& font_table, fonts::LetterTable& letters,
+               qlxread::LayoutSettings& layout, ReaderLink& reader)
     : messages_(messages),
-      out_(&output),
       font_table_(font_table),
       letters_(letters),
       layout_(layout),

@@ -65,10 +65,10 @@ class Writer {
   // field is 16 bits, and some room is kept for what the close adds.
   static constexpr size_t kCaptureLimit = 0xFFFF - 64;
 
-  Writer(shell::Messages& messages, console::OutputFile& output, fonts::FontTable& font_table,
-         fonts::LetterTable& letters, qlxread::LayoutSettings& layout, ReaderLink& reader);
+  Writer(shell::Messages& messages, fonts::FontTable& font_table, fonts::LetterTable& letters,
+         qlxread::LayoutSettings& layout, ReaderLink& reader);
 
-  // Each document has its own output file.
+  // The output file of the current document; set before write_wp_prefix.
   void attach_output(console::OutputFile& output) { out_ = &output; }
   // 0 (5.1 fixed prefix), 50 (5.0 style prefix), 52 (styles without codes), ...
   void set_wp_version(uint16_t version) { wp_version_ = version; }
@@ -188,7 +188,7 @@ class Writer {
   void flush_index_block();
 
   shell::Messages& messages_;
-  console::OutputFile* out_;
+  console::OutputFile* out_ = nullptr;
   fonts::FontTable& font_table_;
   fonts::LetterTable& letters_;
   qlxread::LayoutSettings& layout_;

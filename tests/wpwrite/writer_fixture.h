@@ -190,7 +190,7 @@ class WriterTest : public ::testing::Test {
   qlxread::LayoutSettings layout_;
   FakeReader reader_;
   console::OutputFile file_;
-  wpwrite::Writer writer_{messages_, file_, fonts_.table, fonts_.letters, layout_, reader_};
+  wpwrite::Writer writer_{messages_, fonts_.table, fonts_.letters, layout_, reader_};
   qlxread::StateRecord record_;
   std::string text_;
 };
