@@ -1,0 +1,131 @@
+// The writer's line discipline on synthetic events: where pending lines land
+// while a text line is open, paragraph ends, padding, held runs, the line
+// for unknown codes and write failures.
+#include <gtest/gtest.h>
+
+#include "writer_harness.h"
+
+namespace {
+
+using namespace qlxtest;
+
+TEST(WriterLines, FirstTextIsPrecededByRulerOffsetsAndDefaultMargins) {
+  Harness h;
+  h.prologue().text("Hi").event(ev::hard_return);
+  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "Hi\x14\r\n");
+}
+
+TEST(WriterLines, LinesMadeWhileALineIsOpenFollowItsLineEnd) {
+  Harness h;
+  h.prologue().text("ab").event(ev::kerning).text("cd").event(ev::line_end);
+  // At the start of a line the note goes out at once.
+  h.event(ev::kerning).text("ef").event(ev::hard_return);
+  const std::string kern = note("Untranslatable feature: Set kerning");
+  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "abcd\r\n" + kern + kern + "ef\x14\r\n");
+}
+
+TEST(WriterLines, UnmappedCharacterStillOpensTheLine) {
+  Harness h;
+  h.prologue().text("x").event(ev::line_end);
+  h.event(ev::extended_character, {0}).event(ev::kerning).text("a").event(ev::line_end);
+  EXPECT_EQ(h.finish(),
+            kRulerLines + kMargins + "x\r\na\r\n" + note("Untranslatable feature: Set kerning"));
+}
+
+TEST(WriterLines, ParagraphEndOnlyAfterTextOutsideNotes) {
+  Harness h;
+  h.prologue().text("a").event(ev::hard_return).event(ev::hard_return);
+  h.text("x").event(ev::footnote_begin, {1}, {0}).text("n");
+  // The hard return right after the note belongs to it: swallowed, and the
+  // next line, which ends softly, gets no paragraph end from it.
+  h.event(ev::note_end).event(ev::hard_return).text("b").event(ev::line_end);
+  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "a\x14\r\n" + "\r\n" + "x" + dot("DB") + "n\r\n" +
+                            dot("DQ") + note("R:<<00>>") + "b\r\n");
+}
+
+TEST(WriterLines, NegativePaddingWritesNothingAndLowersTheColumn) {
+  Harness h;
+  // Flush right to column 12 (2 past the ruler's left margin) with four
+  // letters: the gap is 2 - 4, so no spaces and the column ends at 2.
+  h.prologue().event(ev::flush_right, {12}).text("abcd");
+  EXPECT_EQ(h.state().column, 2);
+  // A tab to column 20 (10 from the margin) then pads from column 2.
+  h.event(ev::tab_left, {20}).text("x");
+  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "abcd" + std::string(8, ' ') + "\x0ex\r\n");
+
+  Harness direct;
+  direct.writer().pad_spaces(-3);
+  EXPECT_EQ(direct.state().column, -3);
+  EXPECT_EQ(direct.contents(), "");
+}
+
+TEST(WriterLines, HeldRunsAreWrittenOutAtEndOfInputAndAtTheirEnd) {
+  Harness centred;
+  centred.prologue().event(ev::center_on_margins, {50}).event(ev::attribute_on + 12).text("Title");
+  // The attribute writes the default margins before the ruler.
+  EXPECT_EQ(centred.finish(), kMargins + kRulerLines + "\x02Title\r\n");
+
+  // A tab-stop run to column 30 (20 from the margin): the text ends just
+  // before the stop, the marker follows it.
+  Harness stop;
+  stop.prologue().event(ev::tab_center, {30}).text("abc").event(ev::end_of_aligned_text);
+  stop.text("d");
+  EXPECT_EQ(stop.finish(), kRulerLines + kMargins + std::string(18, ' ') + "abc\x0e" + "d\r\n");
+}
+
+TEST(WriterLines, UnknownCodeFirstInDocumentKeepsItsLineWhole) {
+  Harness h;
+  h.prologue().with_text(ev::unknown_code, std::string("200 3 200 \0", 11)).text("a");
+  EXPECT_EQ(h.finish(), dot("UNKNOWN 200 3 200 ") + kMargins + kRulerLines + "a\r\n");
+}
+
+TEST(WriterLines, UnknownCodeEndsTheOpenLineAndKeepsItsFontsForTheNext) {
+  Harness h;
+  h.prologue().event(ev::attribute_on + 12).text("a");
+  h.with_text(ev::unknown_code, std::string("229 0 \0", 7)).text("b");
+  EXPECT_EQ(h.finish(), kMargins + kRulerLines +
+                            "\x02"
+                            "a\r\n" +
+                            dot("UNKNOWN 229 0 ") +
+                            "\x02"
+                            "b\r\n");
+}
+
+TEST(WriterLines, NoNulByteReachesTheFile) {
+  Harness h;
+  // A WordPerfect comment counts its terminating NUL in its length.
+  h.prologue().with_text(ev::comment, std::string("Hello\0", 6));
+  h.with_text(ev::generate_text, std::string("gen\0x", 5));
+  h.text("t");
+  const std::string out = h.finish();
+  EXPECT_EQ(out.find('\0'), std::string::npos);
+  EXPECT_EQ(out, note("Hello") + dot("T:gen") + kRulerLines + kMargins + "t\r\n");
+}
+
+TEST(WriterLines, HardHyphenFirstInALineOpensItLikeText) {
+  Harness h;
+  h.prologue().event(ev::hyphen).text("item").event(ev::hard_return);
+  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "\xf6item\x14\r\n");
+}
+
+TEST(WriterLines, HardHyphenLineEndInHeaderGoesStraightToTheFile) {
+  Harness h;
+  h.prologue().event(ev::header_footer_begin, {0}, {1}).text("Top");
+  h.event(ev::hard_hyphen_line_end).event(ev::header_footer_end);
+  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "-" + dot("H:Top") + dot("H:"));
+}
+
+TEST(WriterLines, PageBreaksAreLinesOfTheirOwn) {
+  Harness h;
+  h.prologue().text("a").event(ev::hard_page).text("b").event(ev::soft_page);
+  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "a\r\n\x0c\x0f\r\nb\r\n\x0c\r\n");
+}
+
+TEST(WriterLines, WriteFailureIsFatal) {
+  Harness h("/dev/full");
+  h.prologue().text("a").event(ev::hard_return);
+  EXPECT_THROW(h.finish(), shell::FatalError);
+  EXPECT_NE(h.messages().find("Error writing to output (QLX) file"), std::string::npos);
+}
+
+}  // namespace
