@@ -1,0 +1,333 @@
+// read_event: text runs, control bytes, returns and their look-ahead, the
+// single-indent check, single-byte codes, unknown codes and the window edge.
+#include "reader_harness.h"
+
+namespace wpread_test {
+namespace {
+
+using namespace wpbuild;
+namespace ev = wpread::ev;
+
+std::vector<int16_t> event_numbers(const std::vector<Seen>& seen) {
+  std::vector<int16_t> out;
+  for (const Seen& s : seen) out.push_back(s.event);
+  return out;
+}
+
+TEST(Events, EmptyDocumentAreaEndsAtOnce) {
+  ReaderHarness h;
+  h.start({});
+  EXPECT_EQ(h.next().event, ev::end_of_document);
+  EXPECT_EQ(h.next().event, ev::end_of_document);
+  EXPECT_EQ(h.next().event, ev::end_of_document);
+}
+
+TEST(Events, HyphenSplitsTextRuns) {
+  ReaderHarness h;
+  std::vector<Seen> seen = h.significant(text("ab-cd"));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].event, ev::text);
+  EXPECT_EQ(seen[0].text, "ab");
+  EXPECT_EQ(seen[1].event, ev::hyphen);
+  EXPECT_EQ(seen[2].event, ev::text);
+  EXPECT_EQ(seen[2].text, "cd");
+}
+
+TEST(Events, HardHyphenStaysInTheRunAsAPlainHyphen) {
+  ReaderHarness h;
+  std::vector<Seen> seen = h.significant(text("well") + bytes({0xA9}) + text("known"));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "well-known");
+}
+
+TEST(Events, TextRunEndsAtControlAndHighBytes) {
+  ReaderHarness h;
+  std::vector<Seen> seen =
+      h.significant(text("a~") + bytes({0x7F, 0x80}) + text("b") + bytes({0x09}) + text("c"));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, "a~\x7F");
+  EXPECT_EQ(seen[1].text, "b");
+  EXPECT_EQ(seen[2].text, "c");
+}
+
+TEST(Events, ControlBytes) {
+  ReaderHarness h;
+  h.start(bytes({0x02, 0x0B, 0x0C, 0x00, 0x01, 0x09, 0x1F}));
+  EXPECT_EQ(event_numbers(h.events()),
+            (std::vector<int16_t>{ev::page_number, ev::soft_page, ev::hard_page, 0, 0, 0, 0}));
+}
+
+TEST(Events, SingleByteCodes) {
+  struct Row {
+    uint8_t byte;
+    int16_t event;
+  };
+  const Row rows[] = {
+      {0x81, ev::justify_on},
+      {0x82, ev::justify_off},
+      {0x83, ev::end_of_aligned_text},
+      {0x87, ev::columns_on},
+      {0x88, ev::columns_off},
+      {0x8A, ev::widow_orphan_on},
+      {0x8B, ev::widow_orphan_off},
+      {0x8C, ev::hard_return_soft_page},
+      {0x94, ev::soft_hyphen},
+      {0xAC, ev::soft_hyphen},
+      {0x95, ev::soft_page},
+      {0xA0, ev::hard_space},
+      {0xAA, ev::hard_hyphen_line_end},
+      {0xAB, ev::hard_hyphen_page_end},
+      {0xAD, ev::soft_hyphen_line_end},
+      {0xAE, ev::soft_hyphen_page_end},
+      {0x80, 0},
+      {0x84, 0},
+      {0x86, 0},
+      {0x89, 0},
+      {0x8D, 0},
+      {0x93, 0},
+      {0x96, 0},
+      {0x9F, 0},
+      {0xA1, 0},
+      {0xA8, 0},
+      {0xAF, 0},
+      {0xBF, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.byte));
+    ReaderHarness h;
+    h.start(bytes({r.byte}) + text("x"));
+    EXPECT_EQ(h.next().event, r.event);
+    EXPECT_EQ(h.reader().read_offset(), h.reader().event_offset() + 1);
+    EXPECT_EQ(h.next().event, ev::text);
+  }
+}
+
+TEST(Events, EndOfAlignedTextTellsAFlushRightAfterIt) {
+  for (uint8_t flags : {0x60, 0x68, 0x40, 0xE0}) {
+    ReaderHarness h;
+    h.start(bytes({0x83}) + tab_code(flags, 1200));
+    EXPECT_EQ(h.next().kind[1], (flags & 0xE0) == 0x60 ? 1 : 0) << int{flags};
+  }
+}
+
+struct ReturnCase {
+  const char* name;
+  Bytes after;  // the bytes after the return
+  int16_t event;
+};
+
+TEST(Events, HardReturnLooksAheadForText) {
+  const ReturnCase cases[] = {
+      {"another return", hard_return(), ev::line_end},
+      {"a letter", text("a"), ev::hard_return},
+      {"a digit", text("7"), ev::hard_return},
+      {"a space", text(" a"), ev::line_end},
+      {"a tab code", tab_code(0, 1200) + text("a"), ev::line_end},
+      {"an indent code", indent_code(0, 600) + indent_code(0, 600) + text("a"), ev::line_end},
+      {"bold, then a letter", attribute_on(12) + text("a"), ev::hard_return},
+      {"punctuation, then a return", text("(.") + hard_return() + text("a"), ev::line_end},
+      {"nothing", {}, ev::line_end},
+      {"a code holding a letter", margins(0x4141, 0x4141), ev::hard_return},
+  };
+  for (const ReturnCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderHarness h;
+    h.start(hard_return() + c.after);
+    EXPECT_EQ(h.next().event, c.event);
+  }
+}
+
+TEST(Events, ReturnsTellAFontCodeAfterThem) {
+  for (Bytes r : {hard_return(), soft_return()}) {
+    ReaderHarness h;
+    h.start(r + font_change(0, 1) + text("a") + r + text("b"));
+    EXPECT_EQ(h.next().value[0], 1);
+    h.next();  // the font change
+    h.next();  // a
+    EXPECT_EQ(h.next().value[0], 0);
+  }
+}
+
+TEST(Events, SoftReturnIsALineEnd) {
+  ReaderHarness h;
+  h.start(text("a") + soft_return() + text("b"));
+  EXPECT_EQ(h.next().event, ev::text);
+  EXPECT_EQ(h.next().event, ev::line_end);
+}
+
+TEST(Events, ReturnsCountLinesOnTheProgressLine) {
+  ReaderHarness h;
+  h.start(text("a") + hard_return() + text("b") + soft_return() + hard_return());
+  h.events();
+  EXPECT_EQ(h.reader().line_count(), 3);
+  EXPECT_EQ(h.output(), "     1     2\r     3\r");
+  EXPECT_NE(h.console().text().find(" Lines processed\r"), std::string::npos);
+}
+
+TEST(Events, SingleIndentLineAfterAReturn) {
+  // Margins 10/10 and page width 85: the text centre is at column 42.
+  ReaderHarness h;
+  h.start(text("x") + hard_return() + indent_code(0, 600) + text("Para") + hard_return());
+  EXPECT_EQ(h.next().event, ev::text);
+  const wpread::EventRecord& r = h.next();
+  EXPECT_EQ(r.event, ev::single_indent_line);
+  EXPECT_EQ(r.value[0], 5);
+  uint64_t at_indent = h.reader().read_offset();
+  EXPECT_EQ(h.next().event, ev::line_end);
+  EXPECT_EQ(h.reader().read_offset(), at_indent);  // the pending return consumes nothing
+  EXPECT_EQ(h.next().event, ev::indent);
+  EXPECT_EQ(h.reader().line_count(), 1);
+}
+
+TEST(Events, SingleIndentCheckCases) {
+  struct Case {
+    const char* name;
+    Bytes line;
+    bool fires;
+  };
+  const Case cases[] = {
+      {"indent at column 5", indent_code(0, 600) + text("a"), true},
+      {"two indents", indent_code(0, 600) + indent_code(0, 600) + text("a"), false},
+      {"indent followed by a tab", indent_code(0, 600) + tab_code(0, 2400) + text("a"), false},
+      {"indent at column 0", indent_code(0, 100) + text("a"), false},
+      {"indent right of the centre", indent_code(0, 42 * 120) + text("a"), false},
+      {"indent just left of the centre", indent_code(0, 41 * 120) + text("a"), true},
+      {"indent after codes", attribute_on(12) + font_change(0, 1) + indent_code(0, 1200), true},
+      {"indent on the next line", text("a") + hard_return() + indent_code(0, 600), false},
+      {"indent after a soft hyphen end", text("a") + bytes({0xAD}) + indent_code(0, 600), false},
+      {"no indent", text("plain"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderHarness h;
+    h.start(text("x") + soft_return() + c.line);
+    h.next();
+    EXPECT_EQ(h.next().event == ev::single_indent_line, c.fires);
+  }
+}
+
+TEST(Events, SingleIndentCheckUsesTheMarginsOfTheDocument) {
+  ReaderHarness h;
+  // Left margin 30 columns, right 10: centre 30 + (85 - 40) / 2 = 52.
+  h.start(margins(3600, 1200) + text("x") + hard_return() + indent_code(0, 50 * 120) + text("a"));
+  h.next();
+  h.next();
+  EXPECT_EQ(h.next().event, ev::single_indent_line);
+}
+
+TEST(Events, FirstLineOfTheDocumentIsChecked) {
+  ReaderHarness h;
+  h.start(text("Start") + indent_code(0, 1200) + text("more") + hard_return() + text("b"));
+  const wpread::EventRecord& r = h.next();
+  EXPECT_EQ(r.event, ev::single_indent_line);
+  EXPECT_EQ(r.value[0], 10);
+  const wpread::EventRecord& t = h.next();  // no return precedes the first line
+  EXPECT_EQ(t.event, ev::text);
+  EXPECT_EQ(t.text_length, 5);
+  EXPECT_EQ(h.next().event, ev::indent);
+  EXPECT_EQ(h.next().event, ev::text);
+  EXPECT_EQ(h.next().event, ev::hard_return);
+  EXPECT_EQ(h.reader().line_count(), 1);
+}
+
+TEST(Events, OnlyTheFirstTextRunIsChecked) {
+  ReaderHarness h;
+  // A page break is no return: from "a" the check sees two indents, from "b"
+  // it would see one.
+  h.start(text("a") + indent_code(0, 1200) + hard_page() + text("b") + indent_code(0, 1200));
+  EXPECT_EQ(event_numbers(h.events()),
+            (std::vector<int16_t>{ev::text, ev::indent, ev::hard_page, ev::text, ev::indent}));
+}
+
+TEST(Events, LongTextArrivesInWindowSizedRuns) {
+  ReaderHarness h;
+  Bytes body = repeat('a', 10000) + text("-") + repeat('b', 70000);
+  h.start(body);
+  std::vector<Seen> seen = h.events();
+  size_t a = 0, b = 0;
+  for (const Seen& s : seen) {
+    if (s.event != ev::text) continue;
+    EXPECT_LE(s.text.size(), wpread::kWindowSize);
+    for (char c : s.text) (c == 'a' ? a : b)++;
+  }
+  EXPECT_EQ(a, 10000u);
+  EXPECT_EQ(b, 70000u);
+  EXPECT_GE(seen.size(), 2u + 1u + 9u);
+  EXPECT_EQ(seen[0].text.size(), wpread::kWindowSize);
+}
+
+TEST(Events, UnknownVariableCodeIsRenderedAndSkipped) {
+  ReaderHarness h;
+  h.start(VariableCode(0xE5, 0x00, 10).build() + text("x"));
+  const wpread::EventRecord& r = h.next();
+  EXPECT_EQ(r.event, ev::unknown_code);
+  EXPECT_STREQ(reinterpret_cast<const char*>(r.text), "229 0 6 0 0 0 6 0 0 229 ");
+  EXPECT_EQ(h.output(), "\nUnknown WordPerfect variable-length code encountered.\n");
+  EXPECT_EQ(h.next().event, ev::text);
+}
+
+TEST(Events, UnknownCodeRendersAtMost127Bytes) {
+  ReaderHarness h;
+  h.start(VariableCode(0xF0, 0x01, 300).build() + text("x"));
+  const wpread::EventRecord& r = h.next();
+  std::string rendered = reinterpret_cast<const char*>(r.text);
+  size_t spaces = 0;
+  for (char c : rendered) spaces += c == ' ';
+  EXPECT_EQ(spaces, 127u);
+  EXPECT_EQ(rendered.substr(0, 9), "240 1 40 ");
+  EXPECT_EQ(h.next().event, ev::text);
+}
+
+TEST(Events, LengthWordPastTheEndEndsTheDocument) {
+  ReaderHarness h;
+  h.start(text("a") + VariableCode(0xD3, 0x05, 12).declared_length(40000).build() + text("zz"));
+  EXPECT_EQ(h.next().event, ev::text);
+  EXPECT_EQ(h.next().event, ev::line_numbering);
+  EXPECT_EQ(h.next().event, ev::end_of_document);
+  EXPECT_EQ(h.next().event, ev::end_of_document);
+}
+
+TEST(Events, CodeLongerThanTheWindowIsSkippedInStep) {
+  // Codes of 20000 bytes, well past the window, between text in a document
+  // larger than the reader's read-ahead.
+  Bytes body;
+  for (int i = 0; i < 12; ++i) {
+    body += text("t" + std::to_string(i)) + VariableCode(0xD4, 0x01, 20000).build();
+  }
+  body += text("end");
+  ReaderHarness h;
+  h.start(body);
+  std::vector<std::string> texts;
+  for (const Seen& s : h.events()) {
+    if (s.event == ev::text) texts.push_back(s.text);
+  }
+  ASSERT_EQ(texts.size(), 13u);
+  EXPECT_EQ(texts[11], "t11");
+  EXPECT_EQ(texts[12], "end");
+}
+
+TEST(Events, TruncatedCodeAtTheEnd) {
+  for (Bytes tail :
+       {bytes({0xC1, 0x00}), bytes({0xD0, 0x01, 0x0C}), bytes({0xC3}), bytes({0xC2, 0x00, 0x00})}) {
+    ReaderHarness h;
+    h.start(text("a") + tail);
+    std::vector<Seen> seen = h.events(20);
+    EXPECT_LT(seen.size(), 20u);
+    EXPECT_EQ(h.next().event, ev::end_of_document);
+  }
+}
+
+TEST(Events, RecordClearsTheFirstTwentyWordsOnly) {
+  ReaderHarness h;
+  std::vector<uint16_t> positions;
+  for (uint16_t i = 1; i <= 30; ++i) positions.push_back(static_cast<uint16_t>(i * 120));
+  h.start(tab_set(positions, {}) + text("a"));
+  ASSERT_EQ(h.next().event, ev::tab_set);
+  EXPECT_EQ(h.reader().record().text_length, 30);
+  const wpread::EventRecord& r = h.next();
+  EXPECT_EQ(r.value[5], 0);
+  EXPECT_EQ(r.value[25], 26);  // left from the tab set
+}
+
+}  // namespace
+}  // namespace wpread_test
