@@ -12,8 +12,10 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Standard input from /dev/null: the programs the tests start see no one at
+# the keyboard and never wait for a key (the terminal test makes its own).
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) </dev/null
 
 demo: build
 	sh examples/demo.sh $(BUILD)
