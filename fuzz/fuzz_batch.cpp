@@ -20,6 +20,7 @@
 #include "console/memory_console.h"
 #include "fuzz_support.h"
 #include "shell/batch.h"
+#include "shell/command_line.h"
 #include "shell/report.h"
 
 namespace {
@@ -36,23 +37,15 @@ constexpr std::string_view kConverted = "converted\r\n";
   std::abort();
 }
 
-// One option argument in the form the programs accept: slash-groups, each a
-// slash and one character, or "/5" and one digit.
-bool option_form(std::string_view arg) {
-  if (arg.empty()) return false;
-  size_t i = 0;
-  while (i < arg.size()) {
-    if (arg[i] != '/' || i + 1 >= arg.size()) return false;
-    i += 2;
-  }
-  return true;
-}
-
-bool safe_argument(std::string_view arg) {
+bool safe_argument(std::string_view arg, bool input_name) {
   if (arg.find("..") != std::string_view::npos) return false;
-  // An argument that starts with "/" must be options only (cut to an empty
-  // name where it stands as a file name); anything else is an absolute path.
-  if (!arg.empty() && arg[0] == '/' && !option_form(arg)) return false;
+  if (!arg.empty() && arg[0] == '/') {
+    // The input name is opened as it stands, so no absolute path there. Any
+    // other argument that starts with "/" must be options only, in the form
+    // the driver itself recognises (cut to an empty name where it stands as
+    // a file name); anything else is an absolute path.
+    if (input_name || !shell::is_option_argument(arg)) return false;
+  }
   return true;
 }
 
@@ -135,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!rest.empty() && args.size() < 8) {
     size_t end = rest.find('\0');
     std::string_view arg = rest.substr(0, end);
-    if (!safe_argument(arg)) return -1;  // not added to the corpus
+    if (!safe_argument(arg, args.empty())) return -1;  // not added to the corpus
     args.emplace_back(arg);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }

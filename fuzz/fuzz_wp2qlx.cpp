@@ -1,0 +1,153 @@
+// WP2QLX on a whole document: the input is the WordPerfect file. It runs the
+// steps of the program's conversion in their order: header check, the prefix
+// entries, display names, the font definition file (express mode), the
+// Quillex prologue, every event handed to the writer, the end of the
+// document, and the font definition file written back. A fatal report ends
+// the input as it ends the program's document; its message must be one of
+// those the reader may give.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/files.h"
+#include "console/memory_console.h"
+#include "fonts/font_file.h"
+#include "fonts/font_table.h"
+#include "fuzz_support.h"
+#include "qlxwrite/writer.h"
+#include "shell/report.h"
+#include "wpread/event.h"
+#include "wpread/reader.h"
+
+namespace {
+
+// A font definition file as an earlier run leaves it: the attribute rows, a
+// font with its captured code and identifier, one not defined in WordPerfect.
+constexpr std::string_view kFontFile =
+    "B = Bold\r\nC = Small Caps\r\nI = Italics\r\nU = Underline\r\n"
+    "F = Courier 10cpi(209,1,6,0,0,0,0,0,6,0,1,209/1234\r\n"
+    "M = Helvetica 12pt                (Undefined in WordPerfect)\r\n";
+
+// What a WordPerfect input may end with besides a converted document.
+constexpr std::string_view kReaderMessages[] = {
+    "Input file is not a WordPerfect file",
+    "Input file is not a WordPerfect document file",
+    "Input file is encrypted",
+    "Error reading from input (WordPerfect) file",
+    "Can't continue past unknown code",
+    "Header/Footer/Footnote too long to process",
+};
+
+[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
+  std::fprintf(stderr, "fuzz_wp2qlx: %s%.*s\n", what, static_cast<int>(detail.size()),
+               detail.data());
+  std::abort();
+}
+
+struct Paths {
+  std::string input = fuzz::scratch_path("doc.wp");
+  std::string output = fuzz::scratch_path("doc.qlx");
+  std::string font_file = fuzz::scratch_path("wp2qlx.def");
+};
+
+// The objects the program keeps for a run, made anew for every input so that
+// each input starts as the first document of a run.
+struct Conversion {
+  console::MemoryConsole console{console::kMonoTextMode, false};
+  fuzz::MemoryOut out;
+  shell::Messages messages{shell::Program::wp2qlx, console, out.file()};
+  fonts::Wp2QlxFonts fonts;
+  console::InputFile input;
+  console::OutputFile output;
+  wpread::Reader reader{messages, fonts.table, fonts.document};
+  qlxwrite::Writer writer{messages, fonts.table, fonts.document, reader.format()};
+};
+
+void convert(Conversion& c, const Paths& paths, size_t input_size) {
+  wpread::Reader& reader = c.reader;
+  reader.attach(c.input);
+  reader.check_wordperfect_header();
+
+  // Each entry call handles one packet entry or moves to the next index block;
+  // a chain of blocks that never ends would hold the program here.
+  const size_t entry_limit = 8 * (input_size + 16);
+  size_t entries = 0;
+  do {
+    reader.read_prefix_entry();
+    if (++entries > entry_limit) fail("the prefix does not end: read_prefix_entry loops");
+  } while (reader.record().event != -1 && !c.fonts.table.stop_flag);
+  if (c.fonts.table.stop_flag) return;
+
+  fonts::build_display_names(c.fonts.document);
+  fonts::load_font_file(c.fonts, paths.font_file, /*express_mode=*/true, c.console, c.messages);
+  if (c.fonts.table.stop_flag) return;
+
+  c.writer.attach(c.output);
+  c.writer.write_prologue("doc");
+  // Every event takes at least one byte of the input or ends a line the reader
+  // held back; far more events than bytes means the reader stands still.
+  const size_t event_limit = 64 * (input_size + 1024);
+  size_t events = 0;
+  for (;;) {
+    reader.read_event();
+    if (reader.record().event == wpread::ev::end_of_document) break;
+    c.writer.dispatch_event(reader.record());
+    if (++events > event_limit) fail("no end of document: read_event does not advance");
+  }
+  c.writer.finish_document();
+  fonts::write_font_file(c.fonts, paths.font_file, c.messages);
+}
+
+// The writer never puts a NUL byte into a Quillex file: QLX2WP refuses a file
+// with one among its first 8192 bytes.
+void check_output(const std::string& path) {
+  console::InputFile file;
+  if (!file.open(path)) fail("cannot read the output back");
+  uint8_t buffer[65536];
+  uint64_t offset = 0;
+  for (;;) {
+    size_t n = file.read(buffer, sizeof buffer);
+    for (size_t i = 0; i < n; ++i)
+      if (buffer[i] == 0) {
+        std::fprintf(stderr, "fuzz_wp2qlx: NUL byte in the Quillex output at offset %llu\n",
+                     static_cast<unsigned long long>(offset + i));
+        std::abort();
+      }
+    offset += n;
+    if (n < sizeof buffer) break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const Paths paths;
+  fuzz::write_file(paths.input, data, size);
+  fuzz::write_file(paths.font_file, kFontFile);
+  int descriptors = fuzz::open_descriptor_count();
+  {
+    auto c = std::make_unique<Conversion>();
+    fonts::reset_font_table(c->fonts);
+    c->reader.reset();
+    c->writer.reset_writer();
+    if (!c->input.open(paths.input)) fail("cannot open the input");
+    if (!c->output.create(paths.output)) fail("cannot create the output");
+    try {
+      convert(*c, paths, size);
+      if (!c->output.close()) fail("closing the output failed");
+      check_output(paths.output);
+    } catch (const shell::FatalError& e) {
+      std::string_view message = e.what();
+      // "Can't continue past unknown code" comes after an extra line feed.
+      while (message.starts_with('\n')) message.remove_prefix(1);
+      bool known = false;
+      for (std::string_view m : kReaderMessages) known = known || m == message;
+      if (!known) fail("unexpected fatal message: ", message);
+    }
+  }
+  fuzz::check_descriptors(descriptors, "fuzz_wp2qlx");
+  return 0;
+}
