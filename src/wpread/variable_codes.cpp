@@ -369,7 +369,7 @@ void Reader::read_page_marker() {
 // Writes the end marker of an inline body over the trailing length copy at
 // offset n of the code at the read position.
 void Reader::place_end_marker(uint8_t group, uint32_t n) {
-  if (n > kMaxInlineLength || pos_ + n + 2 > kWindowSize) {
+  if (n > kMaxInlineLength || pos_ + n + 2 > kWindowSize || base_ + pos_ + n + 2 > kBufferSize) {
     fatal("Header/Footer/Footnote too long to process");
   }
   window()[pos_ + n] = group;

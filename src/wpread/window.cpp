@@ -59,13 +59,15 @@ void Reader::refill_window() {
     pos_ = 0;
   }
 
+  // The whole window must lie inside the buffer: end markers are written up
+  // to its last bytes even where the file ended before them.
   uint32_t held = data_end_ - base_;
+  if (base_ > kBufferSize - kWindowSize) {
+    std::memmove(buffer_.data(), buffer_.data() + base_, held);
+    base_ = 0;
+    data_end_ = held;
+  }
   if (!end_of_input_ && held < kWindowSize && input_ != nullptr) {
-    if (base_ > kBufferSize - kWindowSize) {
-      std::memmove(buffer_.data(), buffer_.data() + base_, held);
-      base_ = 0;
-      data_end_ = held;
-    }
     uint32_t want = kBufferSize - data_end_;
     size_t got = input_->read(buffer_.data() + data_end_, want);
     if (input_->error()) read_error();

@@ -465,6 +465,44 @@ TEST(VariableCodes, HeaderBodyTruncatedByTheEndOfFile) {
   EXPECT_EQ(h.next().event, ev::end_of_document);
 }
 
+TEST(VariableCodes, InlineBodiesFarIntoTheFile) {
+  // Heads standing far into the document area, with the body whole or cut
+  // off by the end of the file (the end marker then falls after the data).
+  for (size_t lead : {56000u, 60000u, 65000u, 70000u}) {
+    for (bool cut : {false, true}) {
+      SCOPED_TRACE(testing::Message() << lead << (cut ? " cut" : ""));
+      Bytes body = text("Head") + repeat('h', 7900);
+      Bytes doc = repeat('a', lead) + header_footer(0, 1, body);
+      if (cut) {
+        doc.resize(doc.size() - 3000);
+      } else {
+        doc += text("after");
+      }
+      ReaderHarness h;
+      h.start(doc);
+      std::vector<Seen> seen = h.significant(doc);
+      std::vector<int16_t> events;
+      size_t body_bytes = 0;
+      bool in_body = false;
+      for (const Seen& s : seen) {
+        if (events.empty() || events.back() != s.event) events.push_back(s.event);
+        if (s.event == ev::header_footer_begin) in_body = true;
+        if (s.event == ev::header_footer_end) in_body = false;
+        if (in_body && s.event == ev::text) body_bytes += s.text.size();
+      }
+      if (cut) {
+        EXPECT_EQ(events, (std::vector<int16_t>{ev::text, ev::header_footer_begin, ev::text}));
+        EXPECT_EQ(body_bytes, body.size() - 2996);
+      } else {
+        EXPECT_EQ(events, (std::vector<int16_t>{ev::text, ev::header_footer_begin, ev::text,
+                                                ev::header_footer_end, ev::text}));
+        EXPECT_EQ(body_bytes, body.size());
+        EXPECT_EQ(seen.back().text, "after");
+      }
+    }
+  }
+}
+
 TEST(VariableCodes, Comments) {
   struct Case {
     std::string text;
