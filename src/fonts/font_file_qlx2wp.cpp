@@ -38,6 +38,7 @@ void load_font_file(Qlx2WpFonts& fonts, const std::string& font_file_name, bool 
   console::InputFile file;
   if (!file.open(font_file_name)) {
     // No file: the attribute rows as they are.
+    fonts.letters.screen_font_count = table.font_count;
     if (!express_mode) run_font_screen(fonts, console);
     set_letter_attributes(table, fonts.letters);
     return;

@@ -74,4 +74,28 @@ TEST_F(FontsRoundTrip, Wp2QlxWritesTheFontCodeThatQlx2WpPutsInTheLettersStyle) {
   EXPECT_EQ(count(back, text("In Helvetica")), 1);
 }
 
+TEST_F(FontsRoundTrip, ADocumentSkippedForAFullFontTableEndsTheRunWithExitCode1) {
+  Document doc;
+  doc.minor_version(1);
+  doc.body(text("Text") + hard_return());
+  write_file(dir_ + "/memo.wp", doc.build());
+  std::ofstream(dir_ + "/memo.qlx", std::ios::binary) << "Text\r\n";
+  std::string full;
+  for (int i = 0; i < 90; ++i) full += "E = Font number " + std::to_string(i) + "\r\n";
+  std::ofstream(dir_ + "/full.def", std::ios::binary) << full;
+
+  auto wp = shell_e2e::run_program("wp2qlx", {"memo.wp", "out.qlx", "full.def", "/e"}, dir_);
+  EXPECT_EQ(wp.exit_code, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/out.qlx"));  // created, not converted
+  EXPECT_NE(wp.err.find("There are too many fonts in the font definition file"), std::string::npos)
+      << wp.err;
+
+  auto q = shell_e2e::run_program("qlx2wp", {"memo.qlx", "out.wp", "full.def", "/e"}, dir_);
+  EXPECT_EQ(q.exit_code, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/out.wp"));
+  EXPECT_NE(q.err.find("Too many fonts in FONT FILE please use new file."), std::string::npos)
+      << q.err;
+  EXPECT_EQ(shell_e2e::slurp(dir_ + "/full.def"), full);  // left as it was
+}
+
 }  // namespace
