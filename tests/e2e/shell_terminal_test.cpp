@@ -41,8 +41,9 @@ class TmuxSession {
     return command_output("tmux -f /dev/null -S " + shell_quote(socket_) + " " + args +
                           " 2>/dev/null </dev/null");
   }
-  bool start(const std::string& command) const {
-    tmux("new-session -d -x 80 -y 25 " + shell_quote(command));
+  bool start(const std::string& command, int columns = 80, int rows = 25) const {
+    tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+         shell_quote(command));
     return !tmux("list-sessions").empty();
   }
   std::string screen() const { return tmux("capture-pane -p"); }
@@ -93,19 +94,42 @@ class ShellTerminal : public ::testing::Test {
   void TearDown() override {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
+  // Starts wp2qlx on the sample document in a terminal of the given size and
+  // waits for its banner.
+  void start_program(const TmuxSession& tmux, int columns, int rows) {
+    const std::string program = std::string(WPQLX_BIN_DIR) + "/wp2qlx";
+    ASSERT_TRUE(tmux.start("cd " + shell_quote(dir_) + " && LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
+                               shell_quote(program) +
+                               " letter.wp letter.qlx >stdout.txt; echo $? >rc; sleep 60",
+                           columns, rows));
+    ASSERT_TRUE(eventually([&] {
+      return tmux.screen().find("Press any key to continue") != std::string::npos;
+    })) << tmux.screen();
+  }
+
+  // Presses `key` at the banner, accepts the font assignment screen that
+  // follows with F9, and waits for the program's exit code.
+  std::string go_on(const TmuxSession& tmux, const std::string& key) {
+    tmux.keys(key);
+    EXPECT_TRUE(eventually([&] {
+      return tmux.screen().find("Press any key to continue") == std::string::npos;
+    })) << tmux.screen();
+    int polls = 0;
+    EXPECT_TRUE(eventually([&] {
+      if (!shell_e2e::slurp(dir_ + "/rc").empty()) return true;
+      if (++polls % 10 == 0) tmux.keys("F9");
+      return false;
+    })) << tmux.screen();
+    return shell_e2e::slurp(dir_ + "/rc");
+  }
+
   std::string document_, dir_;
 };
 
 TEST_F(ShellTerminal, BannerShowsWaitsForOneKeyAndTheProgramGoesOn) {
   TmuxSession tmux(dir_);
-  const std::string program = std::string(WPQLX_BIN_DIR) + "/wp2qlx";
-  ASSERT_TRUE(tmux.start("cd " + shell_quote(dir_) + " && LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
-                         shell_quote(program) +
-                         " letter.wp letter.qlx >stdout.txt; echo $? >rc; sleep 60"));
-  ASSERT_TRUE(eventually([&] {
-    return tmux.screen().find("Press any key to continue") != std::string::npos;
-  })) << tmux.screen();
-
+  start_program(tmux, 80, 25);
+  if (HasFatalFailure()) return;
   auto rows = tmux.rows();
   ASSERT_GE(rows.size(), 24u);
   EXPECT_EQ(rows[0], "  Press any key to continue");
@@ -120,26 +144,26 @@ TEST_F(ShellTerminal, BannerShowsWaitsForOneKeyAndTheProgramGoesOn) {
   // Nothing goes on before the key.
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/rc"));
 
-  // An extended key is one key: the banner goes away.
-  tmux.keys("Up");
-  ASSERT_TRUE(eventually([&] {
-    return tmux.screen().find("Press any key to continue") == std::string::npos;
-  })) << tmux.screen();
-  // The font assignment screen follows; F9 accepts it and the conversion ends.
-  int polls = 0;
-  ASSERT_TRUE(eventually([&] {
-    if (std::filesystem::exists(dir_ + "/rc")) return true;
-    if (++polls % 10 == 0) tmux.keys("F9");
-    return false;
-  })) << tmux.screen();
-  ASSERT_TRUE(eventually([&] { return !shell_e2e::slurp(dir_ + "/rc").empty(); }));
-  EXPECT_EQ(shell_e2e::slurp(dir_ + "/rc"), "0\n") << tmux.screen();
+  // An extended key is one key.
+  EXPECT_EQ(go_on(tmux, "Up"), "0\n") << tmux.screen();
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/letter.qlx"));
-  // The progress count went to standard output, the rest to the terminal.
-  const std::string out = shell_e2e::slurp(dir_ + "/stdout.txt");
-  EXPECT_EQ(out.substr(0, 6), "     1");
+  // The progress count went to standard output, the rest to the terminal,
+  // which is back in line mode.
+  EXPECT_EQ(shell_e2e::slurp(dir_ + "/stdout.txt").substr(0, 6), "     1");
   EXPECT_NE(tmux.screen().find("Converting letter.wp to letter.qlx"), std::string::npos)
       << tmux.screen();
+}
+
+TEST_F(ShellTerminal, SmallTerminalShowsTheBannerClippedAndTheUserGetsOut) {
+  TmuxSession tmux(dir_);
+  start_program(tmux, 40, 12);
+  if (HasFatalFailure()) return;
+  auto rows = tmux.rows();
+  ASSERT_GE(rows.size(), 12u);
+  // Each row of the screen is cut at the terminal's edge, none wraps.
+  EXPECT_EQ(rows[1], " \u2554" + repeat("\u2550", 38));
+  EXPECT_EQ(rows[3], " \u2551" + std::string(28, ' ') + "WP2QLX  Ve");
+  EXPECT_EQ(go_on(tmux, "Escape"), "0\n") << tmux.screen();
 }
 
 }  // namespace
