@@ -73,9 +73,12 @@ bool Reader::text_follows(size_t marker, size_t line_end) const {
   return false;
 }
 
-// Stores 0 at the end of the part about to be read. A cut outside the unread
-// data (a line longer than the window) is not made: the part is left out.
+// Stores 0 at the end of the part about to be read; false when the part is
+// not to be read. A last line without CR LF needs no cut: its part runs to the
+// end of the file. A cut beyond the window (a line longer than the window) is
+// not made, and that part is left out.
 bool Reader::cut_at(size_t index) {
+  if (index == window_end_ && window_end_ == filled_ && end_reached_) return true;
   if (index < position_ || index >= window_end_) return false;
   capture_.cut_pending = true;
   capture_.cut_index = index;

@@ -165,7 +165,9 @@ void Reader::end_of_command_line() {
 // of the next line becomes a single tab (or a single space on a following
 // line of the paragraph).
 void Reader::hanging_indent_step(size_t line_start) {
-  if (peek(line_start) == qlx::kCr && peek(line_start + 1) == qlx::kLf) {
+  // No next line at all (the end of the file) counts as an empty one.
+  if ((peek(line_start) == qlx::kCr && peek(line_start + 1) == qlx::kLf) ||
+      line_start >= window_end_) {
     hanging_forced_hard_ = true;
     return;
   }
