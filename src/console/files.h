@@ -48,7 +48,8 @@ class OutputFile {
   // False when the bytes could not all be written (now or at an earlier flush).
   bool write(const void* data, size_t n);
   bool put(uint8_t byte) {
-    if (fill_ < kBufferSize) {
+    // The buffer exists only while a file is open; otherwise write() refuses.
+    if (fill_ < buffer_.size()) {
       buffer_[fill_++] = byte;
       return !failed_;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/files.h"
 #include "console/memory_console.h"
 #include "console/terminal.h"
 
@@ -59,6 +60,24 @@ TEST(ConsoleWithoutTerminal, DrawsNothingWaitsForNothingAndWritesToStandardError
   size_t n = std::fread(buffer, 1, sizeof buffer, capture);
   std::fclose(capture);
   EXPECT_EQ(std::string(buffer, n), "Converting a to b\r\n");
+}
+
+TEST(OutputFile, WritesToAFileThatIsNotOpenFailWithoutTouchingMemory) {
+  console::OutputFile out;
+  EXPECT_FALSE(out.put('x'));
+  EXPECT_FALSE(out.write("abc", 3));
+  EXPECT_TRUE(out.close());
+}
+
+TEST(OutputFile, FullDiskShowsAsAFailedWriteOrClose) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  console::OutputFile out;
+  ASSERT_TRUE(out.create("/dev/full"));
+  EXPECT_TRUE(out.put('x'));  // still in the buffer
+  std::string big(200000, 'y');
+  EXPECT_FALSE(out.write(big.data(), big.size()));
+  EXPECT_FALSE(out.put('z'));
+  EXPECT_FALSE(out.close());
 }
 
 }  // namespace
