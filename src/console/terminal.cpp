@@ -168,7 +168,9 @@ class TerminalConsole : public Console, private KeyBytes {
   int read_key() override;
   void leave_screen() override;
   void write_text(std::string_view text) override {
-    if (curses_active_) leave_screen();
+    // Plain output ends a view, painted or not, so a later key wait keeps
+    // the terminal in line mode.
+    if (curses_active_ || in_view_) leave_screen();
     write_all(fd_, text.data(), text.size());
   }
 
