@@ -5,6 +5,9 @@
 #   wp2qlx in.wp out.qlx /e      on WordPerfect 5.1 documents
 #   qlx2wp in.qlx out.wp /e      on Quillex documents
 #   cp                           of the same files (the I/O floor)
+#   cat in > out                 the same bytes through read() and write() in user
+#                                space (for information: GNU cp copies inside
+#                                the kernel with copy_file_range where it can)
 #   wpd2text in.wp               a peer that only reads the same format to text
 # and prints per size the median wall and CPU time, MB/s, peak RSS and the
 # ratios to cp and to wpd2text; then the memory baseline (each binary printing
@@ -46,6 +49,7 @@ for b in "$wp2qlx" "$qlx2wp"; do
 done
 peer=$(command -v wpd2text || true)
 cp_bin=$(command -v cp)
+cat_bin=$(command -v cat)
 
 sizes=${BENCH_SIZES:-1 10 100}
 runs_small=${BENCH_RUNS:-5}
@@ -151,6 +155,8 @@ for s in $sizes; do
     measure "qlx2wp-$s" "$qlx2wp" "$qlx" out.wp /e
     rm -f "$work/copy.qlx"
     measure "cpqlx-$s" "$cp_bin" "$qlx" copy.qlx
+    measure "catwp-$s" "$cat_bin" "$wp"
+    measure "catqlx-$s" "$cat_bin" "$qlx"
     if [ -n "$peer" ]; then measure "wpd2text-$s" "$peer" "$wp"; fi
   done
   # Output sizes of the last run, and whether the peer reads what qlx2wp wrote.
@@ -161,7 +167,8 @@ for s in $sizes; do
   else
     echo "n/a" >"$work/peercheck-$s"
   fi
-  rm -f "$work/out.qlx" "$work/out.wp" "$work/copy.wp" "$work/copy.qlx" "$work"/wpd2text-*.stdout
+  rm -f "$work/out.qlx" "$work/out.wp" "$work/copy.wp" "$work/copy.qlx" "$work"/wpd2text-*.stdout \
+    "$work"/cat*.stdout
 done
 
 if [ "$batch_count" -gt 0 ]; then
@@ -199,11 +206,11 @@ declare -A wall rate rss runs_of cpu_of bytes_of
 for s in $sizes; do
   wp_bytes=$(stat -c %s "$data/doc-${s}mb.wp")
   qlx_bytes=$(stat -c %s "$data/doc-${s}mb.qlx")
-  for p in wp2qlx cpwp wpd2text qlx2wp cpqlx; do
+  for p in wp2qlx cpwp catwp wpd2text qlx2wp cpqlx catqlx; do
     label=$p-$s
     [ -f "$work/$label.times" ] || continue
     case $p in
-      wp2qlx | cpwp | wpd2text) bytes=$wp_bytes ;;
+      wp2qlx | cpwp | catwp | wpd2text) bytes=$wp_bytes ;;
       *) bytes=$qlx_bytes ;;
     esac
     wall[$label]=$(median "$label" 1)
@@ -215,31 +222,39 @@ for s in $sizes; do
 done
 ratio() { calc '%.2f' "$1 / ($2 > 0 ? $2 : 1e-9)"; }
 
-printf '%-6s %-9s %5s %9s %9s %9s %10s %9s %8s %8s\n' size program runs "wall s" "cpu s" "MB/s" \
-  "RSS KB" "vs base" "x cp" "out MB"
+printf '%-6s %-9s %4s %8s %8s %8s %8s %8s %7s %7s %7s\n' size program runs "wall s" "cpu s" \
+  "MB/s" "RSS KB" "vs base" "x cp" "x cat" "out MB"
 for s in $sizes; do
-  for p in wp2qlx cpwp wpd2text qlx2wp cpqlx; do
+  for p in wp2qlx cpwp catwp wpd2text qlx2wp cpqlx catqlx; do
     label=$p-$s
     [ -n "${wall[$label]:-}" ] || continue
-    plus="" xcp="" out=""
+    plus="" xcp="" xcat="" out=""
     case $p in
-      wp2qlx)
-        plus=$(printf '%+d' $((${rss[$label]} - base_rss_wp2qlx)))
+      wp2qlx | wpd2text)
         xcp=$(ratio "${wall[$label]}" "${wall[cpwp-$s]}")
-        out=$(calc '%.2f' "$(cat "$work/outsize-wp2qlx-$s") / 1e6")
+        xcat=$(ratio "${wall[$label]}" "${wall[catwp-$s]}")
         ;;
       qlx2wp)
-        plus=$(printf '%+d' $((${rss[$label]} - base_rss_qlx2wp)))
         xcp=$(ratio "${wall[$label]}" "${wall[cpqlx-$s]}")
-        out=$(calc '%.2f' "$(cat "$work/outsize-qlx2wp-$s") / 1e6")
+        xcat=$(ratio "${wall[$label]}" "${wall[catqlx-$s]}")
         ;;
-      wpd2text) xcp=$(ratio "${wall[$label]}" "${wall[cpwp-$s]}") ;;
     esac
-    name=$p
-    [ "$p" = cpwp ] && name="cp (wp)"
-    [ "$p" = cpqlx ] && name="cp (qlx)"
-    printf '%-6s %-9s %5s %9.4f %9.4f %9s %10s %9s %8s %8s\n' "${s}MB" "$name" "${runs_of[$label]}" \
-      "${wall[$label]}" "${cpu_of[$label]}" "${rate[$label]}" "${rss[$label]}" "$plus" "$xcp" "$out"
+    case $p in
+      wp2qlx | qlx2wp)
+        if [ $p = wp2qlx ]; then base=$base_rss_wp2qlx; else base=$base_rss_qlx2wp; fi
+        plus=$(printf '%+d' $((${rss[$label]} - base)))
+        out=$(calc '%.2f' "$(cat "$work/outsize-$p-$s") / 1e6")
+        ;;
+    esac
+    case $p in
+      cpwp) name="cp (wp)" ;;
+      cpqlx) name="cp (qlx)" ;;
+      catwp) name="cat (wp)" ;;
+      catqlx) name="cat(qlx)" ;;
+      *) name=$p ;;
+    esac
+    printf '%-6s %-9s %4s %8.4f %8.4f %8s %8s %8s %7s %7s %7s\n' "${s}MB" "$name" "${runs_of[$label]}" \
+      "${wall[$label]}" "${cpu_of[$label]}" "${rate[$label]}" "${rss[$label]}" "$plus" "$xcp" "$xcat" "$out"
   done
   if [ -n "${wall[wpd2text-$s]:-}" ]; then
     echo "       wpd2text wall / wp2qlx wall = $(ratio "${wall[wpd2text-$s]}" "${wall[wp2qlx-$s]}");" \
