@@ -5,8 +5,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +52,14 @@ class WriterTest : public ::testing::Test {
     path_ = (dir_ / "out.wp").string();
     fonts::reset_font_table(fonts_);
     fonts::set_letter_attributes(fonts_.table, fonts_.letters);
+  }
+  // Every file the writer produced is read by the peer reader.
+  void TearDown() override {
+    if (file_.is_open() && file_.flush() && access(kPeerReader, X_OK) == 0) {
+      file_.close();
+      std::string command = std::string(kPeerReader) + " '" + path_ + "' >/dev/null 2>&1";
+      EXPECT_EQ(std::system(command.c_str()), 0) << "the peer reader refused " << path_;
+    }
   }
   ~WriterTest() override {
     file_.close();
@@ -105,6 +115,7 @@ class WriterTest : public ::testing::Test {
     return s;
   }
 
+  static constexpr const char* kPeerReader = "/usr/bin/wpd2text";
   static inline int counter_ = 0;
   std::filesystem::path dir_;
   std::string path_;
