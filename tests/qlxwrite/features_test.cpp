@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "writer_harness.h"
@@ -476,6 +477,41 @@ TEST(WriterBuffers, FontAndHeldBuffersNeverOverflow) {
   counts.with_text(ev::tab_set, std::string(3000, ' '), {20, 30});
   counts.event(ev::columns_on).event(ev::hard_page).event(ev::hard_page).text("y");
   EXPECT_NE(counts.finish().find("y\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Arbitrary events with arbitrary values, as a damaged document could make
+// the reader produce: no buffer is overrun (the sanitizer build checks) and
+// no NUL byte or over-long ruler reaches the file.
+TEST(WriterBuffers, ArbitraryEventsKeepTheOutputSound) {
+  for (unsigned seed : {1234u, 99u, 7u}) {
+    std::mt19937 random(seed);
+    Harness h;
+    h.prologue();
+    std::string bytes(600, 'x');
+    for (int i = 0; i < 20000; ++i) {
+      const auto event = static_cast<int16_t>(random() % 156) - 1;
+      if (event == ev::end_of_document) continue;
+      std::vector<int> values(6), kinds(6);
+      for (int& v : values) v = static_cast<int16_t>(random() % 3 == 0 ? random() : random() % 120);
+      for (int& k : kinds) k = static_cast<uint16_t>(random() % 3 == 0 ? random() : random() % 8);
+      for (char& c : bytes) c = static_cast<char>(random() % 4 == 0 ? random() % 256 : 'a');
+      bytes.back() = '\0';
+      const std::string text = bytes.substr(0, random() % bytes.size());
+      h.with_text(event, text, {values[0], values[1], values[2], values[3], values[4], values[5]},
+                  {kinds[0], kinds[1], kinds[2], kinds[3], kinds[4], kinds[5]});
+    }
+    const std::string out = h.finish();
+    EXPECT_EQ(out.find('\0'), std::string::npos);
+    for (const std::string& line : lines_of(out)) {
+      if (line.size() > 1 && line[0] == '\x0b' && line[1] != '.') {
+        EXPECT_LE(line.size(), 255u);
+      }
+    }
+  }
 }
 
 }  // namespace
