@@ -190,4 +190,27 @@ TEST(Wp2QlxGolden, LayoutLines) {
           kPrologue + "kept\r\n" + dot("EQ") + dot("PB"));
 }
 
+TEST(Wp2QlxGolden, BatchStartsEveryDocumentAfresh) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/wp2qlx_batch_XXXXXX";
+  const fs::path dir = mkdtemp(pattern);
+  // The first document leaves bold on, a tab set, a footnote seen and a
+  // changed ruler behind.
+  const Bytes first = document(tab_set({3600}, {0}) + margins(2400, 2400) + attribute_on(12) +
+                               text("a") + footnote(1, text("n")) + text("b"));
+  const Bytes second = document(text("Plain.") + hard_return() + text("x"));
+  for (const auto& [name, doc] : {std::pair{"a.wp", first}, std::pair{"b.wp", second}}) {
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
+  }
+  const std::string command = "cd '" + dir.string() +
+                              "' && '" WPQLX_BIN_DIR
+                              "/wp2qlx' '*.wp' '*.qlx' fonts.def /e >/dev/null 2>&1 </dev/null";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const Bytes b = read_file((dir / "b.qlx").string());
+  EXPECT_EQ(std::string(b.begin(), b.end()), kPrologue + kMargins + "Plain.\x14\r\nx\r\n");
+  fs::remove_all(dir);
+}
+
 }  // namespace
