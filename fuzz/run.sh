@@ -74,6 +74,10 @@ gather_seeds() {
   done
 }
 
+# Stacks for undefined-behaviour reports too; leaks are checked at every input.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+
 status=0
 summary=()
 mkdir -p "$build/logs"
