@@ -73,12 +73,23 @@ class Reader {
   void refill_window();
   void empty_window_at(uint64_t file_offset);
   bool fill_window_from(uint64_t file_offset, uint32_t length);
-  // Window bytes at an offset from the read position; 0 past the data held.
-  uint8_t byte_at(uint32_t offset) const;
-  uint16_t word_at(uint32_t offset) const;
-  uint32_t dword_at(uint32_t offset) const;
+  // Window bytes at an offset from the read position; 0 past the data held,
+  // so that no look-ahead reads outside what the window holds.
+  uint8_t byte_at(uint32_t offset) const {
+    uint32_t i = pos_ + offset;
+    return i < fill_ ? buffer_[base_ + i] : 0;
+  }
+  uint16_t word_at(uint32_t offset) const {
+    return static_cast<uint16_t>(byte_at(offset) | (byte_at(offset + 1) << 8));
+  }
+  uint32_t dword_at(uint32_t offset) const {
+    return uint32_t{word_at(offset)} | (uint32_t{word_at(offset + 2)} << 16);
+  }
   // Bytes the window holds from read position + offset on.
-  uint32_t held_from(uint32_t offset) const;
+  uint32_t held_from(uint32_t offset) const {
+    uint32_t i = pos_ + offset;
+    return i < fill_ ? fill_ - i : 0;
+  }
   uint8_t* window() { return buffer_.data() + base_; }
   const uint8_t* window() const { return buffer_.data() + base_; }
   void consume(uint32_t n) { pos_ += n; }

@@ -78,24 +78,6 @@ void Reader::refill_window() {
   fill_ = std::min(held, kWindowSize);
 }
 
-uint8_t Reader::byte_at(uint32_t offset) const {
-  uint32_t i = pos_ + offset;
-  return i < fill_ ? buffer_[base_ + i] : 0;
-}
-
-uint16_t Reader::word_at(uint32_t offset) const {
-  return static_cast<uint16_t>(byte_at(offset) | (byte_at(offset + 1) << 8));
-}
-
-uint32_t Reader::dword_at(uint32_t offset) const {
-  return uint32_t{word_at(offset)} | (uint32_t{word_at(offset + 2)} << 16);
-}
-
-uint32_t Reader::held_from(uint32_t offset) const {
-  uint32_t i = pos_ + offset;
-  return i < fill_ ? fill_ - i : 0;
-}
-
 void Reader::skip_code() {
   consume(code_size_at(0));
 }
