@@ -497,6 +497,7 @@ void Writer::emit_style(const Code& head, int letter, int kind, bool on) {
     size_t n = 0;
     for (auto part : {std::span<const uint8_t>(head.bytes(), head.size()), codes,
                       std::span<const uint8_t>(end.bytes(), end.size())}) {
+      if (part.empty()) continue;
       std::memcpy(&piece[n], part.data(), part.size());
       n += part.size();
     }

@@ -210,13 +210,18 @@ TEST_F(WriterTest, MarkedLines) {
   state(ST_HARD_RETURN);
   state(ST_COMMENT);
   text("remark");
-  state(ST_TAB);  // a tab goes to the file, not into the line
+  state(ST_TAB);                 // a tab goes to the file, not into the line
+  state(ST_FONT_ON, 'Z' - 'A');  // an undefined letter: the style alone
   state(ST_SOFT_RETURN);
   state(ST_DOT_I);
   text("entry");
   state(ST_HARD_RETURN);
+  const Bytes comment_text =
+      wpbuild::text("remark") + style_on_code('Z') + style_end_code() + wpbuild::text("\r\n");
+  const Bytes comment =
+      var(0xD9, 2, static_cast<uint32_t>(3 + comment_text.size())).byte(6, 1).data(7, comment_text);
   EXPECT_EQ(body(), (notice(1, "Chapter -- TOC entry") + Bytes{0xC1, 0x48, 0, 0, 0, 0, 0, 0, 0xC1} +
-                     notice(1, "remark\r\n") + var(0xD7, 3, 6).text(4, "entry")));
+                     comment + var(0xD7, 3, 6).text(4, "entry")));
 }
 
 // A marked line inside a note becomes a code within the note; the note's
