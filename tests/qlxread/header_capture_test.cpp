@@ -1,0 +1,147 @@
+// Header and footer lines: page selection, the part markers, the page number
+// and date, continuation lines and the end of a header.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reader_fixture.h"
+
+namespace qlxread_test {
+namespace {
+
+using namespace qlxread;
+
+const std::string K = "\x0B";
+const std::string CRLF = "\r\n";
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Header : public ReaderTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(Header, States) {
+  open(GetParam().input);
+  EXPECT_EQ(describe(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Header,
+    ::testing::Values(
+        Case{"RightPagesWithColon", K + ".HR:Title" + CRLF + "body" + CRLF,
+             "HEADER_BEGIN \"Title\" HARD_RETURN HF_END \"body\" HARD_RETURN END"},
+        // Without the colon the byte after R and blanks is stepped over.
+        Case{"RightPagesWithoutColon", K + ".HR Title" + CRLF + "body" + CRLF,
+             "HEADER_BEGIN \"itle\" HARD_RETURN HF_END \"body\" HARD_RETURN END"},
+        Case{"LeftAndRightParts", K + ".H:Left...Right" + CRLF + "body" + CRLF,
+             "HEADER_BEGIN \"Left\" HF_PART_END HF_RIGHT \"Right\" HF_PART_END HARD_RETURN "
+             "HF_END \"body\" HARD_RETURN END"},
+        Case{"ThreeParts", K + ".F:L...C+++R" + CRLF,
+             "FOOTER_BEGIN \"L\" HF_CENTRE \"C\" HF_PART_END HF_RIGHT \"R\" HF_PART_END "
+             "HARD_RETURN END"},
+        Case{"CentredPageNumber", K + ".H:+++$$$+++" + CRLF + "b" + CRLF,
+             "HEADER_BEGIN HF_CENTRE \"\\x02\" HF_PART_END HARD_RETURN HF_END \"b\" HARD_RETURN "
+             "END"},
+        Case{"MarkerWithNothingAfterIt", K + ".H:Left...   " + CRLF + "b" + CRLF,
+             "HEADER_BEGIN \"Left\" HARD_RETURN HF_END \"b\" HARD_RETURN END"},
+        Case{"PageNumberInText", K + ".H:Page $$$ of" + CRLF + "b" + CRLF,
+             "HEADER_BEGIN \"Page \\x02\" \" of\" HARD_RETURN HF_END \"b\" HARD_RETURN END"},
+        Case{"Date", K + ".F:Date $$today$$ end" + CRLF + "b" + CRLF,
+             "FOOTER_BEGIN \"Date \" DATE \" end\" HARD_RETURN HF_END \"b\" HARD_RETURN END"},
+        Case{"SingleDollarIsText", K + ".H:Cost $5" + CRLF + "b" + CRLF,
+             "HEADER_BEGIN \"Cost $5\" HARD_RETURN HF_END \"b\" HARD_RETURN END"},
+        Case{"UnclosedDateDropsItsText", K + ".H:a $$b" + CRLF + "c" + CRLF,
+             "HEADER_BEGIN \"a \" \"\" HARD_RETURN HF_END \"c\" HARD_RETURN END"},
+        Case{"OutsideAHeaderDollarsAreText", "$$$ $$x$$" + CRLF, "\"$$$ $$x$$\" HARD_RETURN END"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Continuation, Header,
+    ::testing::Values(
+        Case{"TwoLinesOneHeader", K + ".H:One" + CRLF + K + ".H:Two" + CRLF + "b" + CRLF,
+             "HEADER_BEGIN \"One\" HARD_RETURN \"Two\" HARD_RETURN HF_END \"b\" HARD_RETURN END"},
+        Case{"RightLineEndsEveryPageHeader", K + ".H:One" + CRLF + K + ".HR:Two" + CRLF,
+             "HEADER_BEGIN \"One\" HARD_RETURN HF_END HEADER_BEGIN \"Two\" HARD_RETURN END"},
+        Case{"EveryPageLineContinuesRightHeader",
+             K + ".HR:One" + CRLF + K + ".H:Two" + CRLF + K + ".HR:Three" + CRLF + "b" + CRLF,
+             "HEADER_BEGIN \"One\" HARD_RETURN \"Two\" HARD_RETURN \"Three\" HARD_RETURN HF_END "
+             "\"b\" HARD_RETURN END"},
+        Case{"OffLineEndsHeader", K + ".H:One" + CRLF + K + ".HN" + CRLF,
+             "HEADER_BEGIN \"One\" HARD_RETURN HF_END HEADER_OFF END"},
+        Case{"FooterLineEndsHeader", K + ".H:One" + CRLF + K + ".F:Two" + CRLF,
+             "HEADER_BEGIN \"One\" HARD_RETURN HF_END FOOTER_BEGIN \"Two\" HARD_RETURN END"},
+        Case{"EmptyHeaderEndsAtOnce", K + ".H:" + CRLF + "body" + CRLF,
+             "HEADER_BEGIN HF_END \"body\" HARD_RETURN END"},
+        Case{"EmptyFirstLineBeforeAnotherHeaderLine", K + ".H:" + CRLF + K + ".H:Two" + CRLF,
+             "HEADER_BEGIN HARD_RETURN \"Two\" HARD_RETURN END"},
+        Case{"DiscontinueFooter", K + ".FQ" + CRLF + "b" + CRLF,
+             "FOOTER_BEGIN HARD_RETURN HF_END \"b\" HARD_RETURN END"},
+        Case{"FontsInsideParts",
+             K +
+                 ".H:\x02"
+                 "B\x02...x" +
+                 CRLF,
+             "HEADER_BEGIN FONT_ON(B) \"B\" FONT_OFF(B) HF_PART_END HF_RIGHT \"x\" HF_PART_END "
+             "HARD_RETURN END"}));
+
+TEST_F(ReaderTest, HeaderPageSelections) {
+  open(K + ".H:a" + CRLF + K + ".HL:b" + CRLF + K + ".HQ" + CRLF + K + ".HN" + CRLF + K + ".H x" +
+       CRLF);
+  std::vector<int16_t> selections;
+  for (const Step& s : run())
+    if (s.state == ST_HEADER_BEGIN) selections.push_back(s.value);
+  // .H with another byte keeps the selection the last command left (-1 after .HN).
+  EXPECT_EQ(selections, (std::vector<int16_t>{1, 4, 0, -1}));
+}
+
+TEST_F(ReaderTest, BlankFirstFooterLineMarksItsLineEnd) {
+  open(K + ".F:   " + CRLF + K + ".F:Page" + CRLF);
+  run();
+  EXPECT_TRUE(reader_->header_footer().footer_return_skip);
+  reader_->reset();
+  open(K + ".F:Page" + CRLF);
+  run();
+  EXPECT_FALSE(reader_->header_footer().footer_return_skip);
+}
+
+TEST_F(ReaderTest, HeaderWithoutLineEndAtTheEndOfTheFile) {
+  open(K + ".H:abc...def");
+  EXPECT_EQ(describe(), "HEADER_BEGIN \"abc\" HF_PART_END HF_RIGHT \"def\" END");
+}
+
+// The window moves while a header line is read: the part markers and the
+// cut must follow the bytes.
+TEST_F(ReaderTest, HeaderPartsAcrossAWindowMove) {
+  const std::string line(48, 'x');
+  // The first read fills 32768 bytes; the bytes move once fewer than 8192
+  // of them are left ahead of the position, near offset 24576.
+  for (size_t pad = 24530; pad < 24580; ++pad) {
+    std::string doc;
+    while (doc.size() + line.size() + 2 < pad) doc += line + CRLF;
+    doc += std::string(pad - doc.size(), 'y') + CRLF;
+    doc += K + ".H:Left...Centre...Right" + CRLF + "body" + CRLF;
+    while (doc.size() < 48000) doc += line + CRLF;
+    reader_->reset();
+    open(doc);
+    const auto steps = run();
+    std::string tail;
+    bool in_header = false;
+    for (const Step& s : steps) {
+      if (s.state == ST_HEADER_BEGIN) in_header = true;
+      if (in_header && s.state != ST_NONE) tail += describe({s}) + " ";
+      if (s.state == ST_HF_END) break;
+    }
+    EXPECT_EQ(tail,
+              "HEADER_BEGIN \"Left\" HF_CENTRE \"Centre\" HF_PART_END HF_RIGHT \"Right\" "
+              "HF_PART_END HARD_RETURN HF_END ")
+        << "padding " << pad;
+  }
+}
+
+}  // namespace
+}  // namespace qlxread_test
