@@ -221,6 +221,11 @@ TEST(Qlx2WpStylePrefix, BlockOffsetsAndBody) {
   const uint32_t body = le32(out, 4);
   EXPECT_EQ(Bytes(out.begin() + body, out.end()),
             notice(2, kNoticeText) + default_page_format() + txt("Hello world.") + kHard);
+  if (have_peer_reader()) {
+    const PeerText peer = peer_read(work.path("out.wp"));
+    EXPECT_EQ(peer.exit_code, 0);
+    EXPECT_NE(peer.text.find("Hello world."), std::string::npos);
+  }
 }
 
 TEST(Qlx2WpOutput, FullDeviceIsFatal) {
