@@ -180,6 +180,24 @@ TEST_F(WriterTest, FootnoteNumberAndOptions) {
                      footnote_code(12, wpbuild::text("Two."))));
 }
 
+TEST_F(WriterTest, EndnoteOptionsKeepTheSeparatorField) {
+  start();
+  auto& notes = reader_.note_settings;
+  notes.options_changed = true;
+  notes.note_separator = true;  // a footnote option only
+  notes.note_spacing = 50;
+  state(ST_ENDNOTE_BEGIN);
+  state(ST_NOTE_END);
+  EXPECT_FALSE(notes.options_changed);
+  const Bytes out = body();
+  ASSERT_GE(out.size(), 164u);
+  EXPECT_EQ(out[0], 0xD2);
+  EXPECT_EQ(out[1], 4);
+  EXPECT_EQ(out[4 + 84], 0x10);
+  EXPECT_EQ(out[4 + 142], 50);
+  EXPECT_EQ(Bytes(out.begin() + 164, out.end()), Bytes(var(0xD6, 1, 7)));
+}
+
 TEST_F(WriterTest, EndnoteAndToggledNote) {
   start();
   state(ST_ENDNOTE_BEGIN);
