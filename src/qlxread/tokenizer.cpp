@@ -2,6 +2,7 @@
 // a conversion state. Line ends are decided in line_end.cpp, dot commands in
 // dot_commands.cpp, rulers in ruler.cpp, header and footer lines in
 // header_capture.cpp.
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -14,6 +15,17 @@ namespace {
 constexpr int kLetterJ = 'J' - 'A';
 constexpr int kLetterN = 'N' - 'A';
 constexpr int kLetterX = 'X' - 'A';
+
+// Bytes a text run takes: 32 to 127 but the hyphen, which is handed on by
+// itself; in header and footer text "$" is looked at too.
+constexpr std::array<bool, 256> plain_bytes(bool header) {
+  std::array<bool, 256> plain{};
+  for (int b = 32; b < 128; ++b)
+    plain[static_cast<size_t>(b)] = b != qlx::kHyphen && !(header && b == '$');
+  return plain;
+}
+constexpr std::array<bool, 256> kPlainText = plain_bytes(false);
+constexpr std::array<bool, 256> kPlainInHeader = plain_bytes(true);
 }  // namespace
 
 bool Reader::letter_defined(int letter) const {
@@ -250,30 +262,35 @@ void Reader::read_text_run() {
   }
 
   bool line_text = true;  // the run ended at a byte that ends text, or at the end of the data
+  const std::array<bool, 256>& plain = capture_.phase != 0 ? kPlainInHeader : kPlainText;
   while (p < window_end_) {
+    const size_t start = p;
+    while (p < window_end_ && plain[buffer_[p]]) ++p;
+    record_.length = static_cast<uint16_t>(record_.length + (p - start));
+    column_ = static_cast<int16_t>(column_ + (p - start));
+    if (p >= window_end_) break;
     const uint8_t b = buffer_[p];
-    if (b == qlx::kHyphen) break;
-    if (b < 32) {
+    if (b == '$') {
+      if (peek(p + 1) == '$') {
+        line_text = false;
+        dollar_rule(p);
+        break;
+      }
+      ++record_.length;  // a single "$" is text
+      ++column_;
+      ++p;
+      continue;
+    }
+    if (b < 32 && record_.length > 0 && buffer_[p - 1] == ' ') {
       // A space before only control bytes and the line end is dropped.
-      if (record_.length > 0 && buffer_[p - 1] == ' ') {
-        for (size_t q = p; q < window_end_ && buffer_[q] < 32; ++q) {
-          if (buffer_[q] == qlx::kCr && peek(q + 1) == qlx::kLf) {
-            --record_.length;
-            break;
-          }
+      for (size_t q = p; q < window_end_ && buffer_[q] < 32; ++q) {
+        if (buffer_[q] == qlx::kCr && peek(q + 1) == qlx::kLf) {
+          --record_.length;
+          break;
         }
       }
-      break;
     }
-    if (b >= 128) break;
-    if (b == '$' && capture_.phase != 0 && peek(p + 1) == '$') {
-      line_text = false;
-      dollar_rule(p);
-      break;
-    }
-    ++record_.length;
-    ++p;
-    ++column_;
+    break;  // "-", a control byte or a byte of 128 and above ends the run
   }
   position_ = p;
   if (line_text && !index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
