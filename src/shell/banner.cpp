@@ -10,7 +10,7 @@ namespace {
 constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC',
                kHorizontal = '\xCD', kVertical = '\xBA';
 
-// The inner lines that carry text, by their number among the 23 lines.
+// The inner lines that carry text, by their number among the 21 inner lines.
 constexpr int kProductLine = 3, kTitleLine = 6, kReleaseLine = 14, kLegalLine = 17,
               kAddressLine = 18;
 
@@ -47,7 +47,7 @@ std::array<std::string, kBannerLines> banner_lines(Program program) {
   const std::string rule(kBannerTextWidth, kHorizontal);
   lines.front() = std::string(" ") + kTopLeft + rule + kTopRight;
   for (int i = 2; i < kBannerLines; ++i)
-    lines[i - 1] = std::string(" ") + kVertical + centred(line_text(program, i)) + kVertical;
+    lines[i - 1] = std::string(" ") + kVertical + centred(line_text(program, i - 1)) + kVertical;
   lines.back() = std::string(" ") + kBottomLeft + rule + kBottomRight;
   return lines;
 }

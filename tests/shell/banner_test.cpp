@@ -53,7 +53,7 @@ TEST(Banner, LayoutAndFrameBytes) {
       EXPECT_EQ(row.substr(78), "\xBA ") << r;
     }
     // Product, title, release and legal lines; the rest of the box is blank.
-    const int text_rows[] = {4, 7, 15, 18, 19};
+    const int text_rows[] = {5, 8, 16, 19, 20};
     for (int r = 3; r <= 23; ++r) {
       bool has_text = con.rows[r - 1].substr(2, 76) != std::string(76, ' ');
       bool expected =
@@ -61,8 +61,8 @@ TEST(Banner, LayoutAndFrameBytes) {
       EXPECT_EQ(has_text, expected) << r;
     }
     const std::string name = program == Program::wp2qlx ? "WP2QLX" : "QLX2WP";
-    EXPECT_NE(con.rows[3].find(name), std::string::npos);
-    EXPECT_NE(con.rows[6].find(program == Program::wp2qlx ? "WordPerfect 5.x to Quillex"
+    EXPECT_NE(con.rows[4].find(name), std::string::npos);
+    EXPECT_NE(con.rows[7].find(program == Program::wp2qlx ? "WordPerfect 5.x to Quillex"
                                                           : "Quillex to WordPerfect 5.x"),
               std::string::npos);
     EXPECT_EQ(con.rows[24], padded(""));
