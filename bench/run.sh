@@ -34,6 +34,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 
+# The working tree the run starts from (the binaries are built from it
+# unless a build directory is given).
+commit=$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)
 if [ $# -ge 1 ]; then
   build=$(cd "$1" && pwd)
 else
@@ -204,7 +207,6 @@ if [ "$batch_count" -gt 0 ]; then
 fi
 
 # ---------------------------------------------------------------- report
-commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 cpu=$(awk -F: '/model name/{sub(/^ /, "", $2); print $2; exit}' /proc/cpuinfo 2>/dev/null || true)
 buildtype=$(awk -F= '/^CMAKE_BUILD_TYPE:/{print $2}' "$build/CMakeCache.txt" 2>/dev/null || true)
 echo
