@@ -92,11 +92,22 @@ void Reader::shift_indexes(size_t from, size_t to, ptrdiff_t delta) {
   }
 }
 
+// A cut inside bytes about to be rewritten (a stray Ctrl-T in a header part
+// makes the rest of that line the "next line"): the byte goes back and the
+// part ends here.
+void Reader::release_cut(size_t from, size_t to) {
+  if (capture_.cut_pending && capture_.cut_index >= from && capture_.cut_index < to) {
+    put_back_cut();
+    capture_.due = true;
+  }
+}
+
 // Replaces old_length bytes at `at` by new_length (never more) bytes. The
 // unread data shrinks by the difference, as if the rest of the window had
 // moved up. Whichever side of the edit is shorter is the one moved: usually
 // that is the few bytes between the position and the next line.
 void Reader::replace_range(size_t at, size_t old_length, const uint8_t* bytes, size_t new_length) {
+  release_cut(at, at + old_length);
   const size_t removed = old_length - new_length;
   const size_t front = at - position_;
   const size_t tail = filled_ - (at + old_length);

@@ -17,6 +17,7 @@ bool Reader::line_has_markers(size_t line_start) const {
 
 void Reader::prepare_marker_line(size_t line_start) {
   const size_t lf = find_lf(line_start);
+  release_cut(line_start, lf);
   marker_positions(line_start, lf);
   rewrite_marker_line(line_start, lf);
 }

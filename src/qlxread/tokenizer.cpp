@@ -60,8 +60,14 @@ void Reader::next_state() {
   // A construct inside a header part that jumped over the cut (a dot command
   // or a line end in the part's text) would leave the cut byte unrestored:
   // go back to the cut so that the capture goes on from there.
-  if (capture_.phase != 0 && capture_.cut_pending && position_ > capture_.cut_index)
-    position_ = capture_.cut_index;
+  if (capture_.phase != 0 && capture_.cut_pending && position_ > capture_.cut_index) {
+    if (buffer_[capture_.cut_index] == 0) {
+      position_ = capture_.cut_index;
+    } else {
+      capture_.cut_pending = false;
+      capture_.due = true;
+    }
+  }
   refill_input();
   if (position_ >= window_end_) {
     record_.state = ST_END;

@@ -216,6 +216,16 @@ TEST_F(BadInput, LongLines) {
   EXPECT_EQ(check(K + "H---R" + CRLF + std::string(9000, ' ') + "x" + CRLF + "y" + CRLF), "");
 }
 
+// A Ctrl-T inside header text that is not followed by CR LF makes the rest of
+// the header line the next line, which is rewritten as a marker line while
+// the part's cut lies in it.
+TEST_F(BadInput, ParagraphEndInsideAHeaderPart) {
+  EXPECT_EQ(check(K + ".F.\x14 A\n\x0E\r"), "");  // the cut byte moved with the rewrite
+  EXPECT_EQ(check(K + ".H:ab\x14xz   y\x0E z" + CRLF + "body" + CRLF), "");
+  EXPECT_EQ(check(K + ".H:ab\x14xz   y\x0E z...r" + CRLF + "body" + CRLF), "");
+  EXPECT_EQ(check(K + "E---R" + CRLF + K + ".H:ab\x14xz   y" + CRLF + "body" + CRLF), "");
+}
+
 TEST_F(BadInput, HeaderWithoutEnd) {
   open(K + ".H:one" + CRLF + K + ".H:two");
   EXPECT_EQ(describe(), "HEADER_BEGIN \"one\" HARD_RETURN \"two\" END");

@@ -17,28 +17,30 @@ const char* state_name(int16_t state) {
     NAME(SOFT_RETURN)
     NAME(HARD_RETURN)
     NAME(ALIGNMENT)
-    NAME(TAB_STOPS) NAME(RULER_D) NAME(FONT_ON) NAME(FONT_OFF) NAME(PAGE_LENGTH) NAME(DOT_LB)
-        NAME(LINE_SPACING) NAME(LEFT_OFFSET) NAME(DOT_M) NAME(TOP_MARGIN) NAME(BOTTOM_MARGIN) NAME(
-            DOT_EB) NAME(DOT_EQ) NAME(DOT_EK) NAME(HEADER_BEGIN) NAME(FOOTER_BEGIN) NAME(DOT_P)
-            NAME(NOTE_BEGIN) NAME(ENDNOTE_BEGIN) NAME(DOT_DF) NAME(DOT_I) NAME(DOT_IX) NAME(DOT_IW)
-                NAME(DOT_IF) NAME(DOT_K) NAME(DOT_KX) NAME(DOT_KW) NAME(DOT_KF) NAME(NOTE_END) NAME(
-                    DOT_SS) NAME(HEADER_OFF) NAME(FOOTER_OFF) NAME(PAGE_NUMBER) NAME(HARD_PAGE)
-                    NAME(DOT_PB) NAME(DOT_PQ) NAME(HF_END) NAME(START) NAME(RULER) NAME(HF_PART_END)
-                        NAME(TAB) NAME(CHAR_246) NAME(SOFT_HYPHEN) NAME(HYPHEN) NAME(HARD_SPACE)
-                            NAME(COMMENT) NAME(HIGH_CHAR) NAME(OUTDENT) NAME(FONT_HOLD_ON)
-                                NAME(FONT_HOLD_OFF) NAME(TOP_BOTTOM_MARGIN) NAME(TAB_MARK)
-                                    NAME(HF_RIGHT) NAME(HF_CENTRE) NAME(INDENT) NAME(DOT_TI)
-                                        NAME(DOT_TT_CODES) NAME(DATE) NAME(CTRL_H) NAME(CTRL_Q)
-                                            NAME(DOT_E) NAME(NOTE_TOGGLE) NAME(EXTRA_LEFT)
-                                                NAME(EXTRA_RIGHT) NAME(RIGHT_OFFSET)
-                                                    NAME(DOT_TT_TEXT) NAME(HEADER_LEFT)
-                                                        NAME(HEADER_RIGHT) NAME(FOOTER_LEFT)
-                                                            NAME(FOOTER_RIGHT) NAME(PAGE_WIDTH)
-                                                                NAME(ORIENTATION)
-                                                                    NAME(ENDNOTES_HERE)
-                                                                        NAME(ENDNOTES_STOP)
+    NAME(TAB_STOPS)
+    NAME(RULER_D) NAME(FONT_ON) NAME(FONT_OFF) NAME(PAGE_LENGTH) NAME(DOT_LB) NAME(LINE_SPACING)
+        NAME(LEFT_OFFSET) NAME(DOT_M) NAME(TOP_MARGIN) NAME(BOTTOM_MARGIN) NAME(DOT_EB) NAME(DOT_EQ)
+            NAME(DOT_EK) NAME(HEADER_BEGIN) NAME(FOOTER_BEGIN) NAME(DOT_P) NAME(NOTE_BEGIN) NAME(
+                ENDNOTE_BEGIN) NAME(DOT_DF) NAME(DOT_I) NAME(DOT_IX) NAME(DOT_IW) NAME(DOT_IF)
+                NAME(DOT_K) NAME(DOT_KX) NAME(DOT_KW) NAME(DOT_KF) NAME(NOTE_END) NAME(DOT_SS)
+                    NAME(HEADER_OFF) NAME(FOOTER_OFF) NAME(PAGE_NUMBER) NAME(HARD_PAGE) NAME(DOT_PB)
+                        NAME(DOT_PQ) NAME(HF_END) NAME(START) NAME(RULER) NAME(HF_PART_END)
+                            NAME(TAB) NAME(CHAR_246) NAME(SOFT_HYPHEN) NAME(HYPHEN) NAME(HARD_SPACE)
+                                NAME(COMMENT) NAME(HIGH_CHAR) NAME(OUTDENT) NAME(FONT_HOLD_ON)
+                                    NAME(FONT_HOLD_OFF) NAME(TOP_BOTTOM_MARGIN) NAME(TAB_MARK)
+                                        NAME(HF_RIGHT) NAME(HF_CENTRE) NAME(INDENT) NAME(DOT_TI)
+                                            NAME(DOT_TT_CODES) NAME(DATE) NAME(CTRL_H) NAME(CTRL_Q)
+                                                NAME(DOT_E) NAME(NOTE_TOGGLE) NAME(EXTRA_LEFT)
+                                                    NAME(EXTRA_RIGHT) NAME(RIGHT_OFFSET)
+                                                        NAME(DOT_TT_TEXT) NAME(HEADER_LEFT)
+                                                            NAME(HEADER_RIGHT) NAME(FOOTER_LEFT)
+                                                                NAME(FOOTER_RIGHT) NAME(PAGE_WIDTH)
+                                                                    NAME(ORIENTATION)
+                                                                        NAME(ENDNOTES_HERE)
+                                                                            NAME(ENDNOTES_STOP)
 #undef NAME
-                                                                            default : return "?";
+                                                                                default
+        : return "?";
   }
 }
 
