@@ -15,6 +15,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
@@ -57,12 +59,23 @@ class ConsoleWithoutTerminal : public Console {
   }
   void refresh() override {}
   int read_key() override { return -1; }
+  // Standard error is unbuffered; the progress line writes to it at every
+  // line, so the text is gathered here and written in large pieces.
   void write_text(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    if (pending_.size() + text.size() > kTextBuffer) flush_text();
+    pending_.append(text);
   }
+  void flush_text() override {
+    write_all(STDERR_FILENO, pending_.data(), pending_.size());
+    pending_.clear();
+  }
+  int text_descriptor() const override { return STDERR_FILENO; }
+  ~ConsoleWithoutTerminal() override { flush_text(); }
 
  private:
+  static constexpr size_t kTextBuffer = 65536;
   ScreenGrid grid_;
+  std::string pending_;
 };
 
 // PC palette index -> curses colour: the PC orders blue, green, cyan, red;
@@ -171,8 +184,23 @@ class TerminalConsole : public Console, private KeyBytes {
     // Plain output ends a view, painted or not, so a later key wait keeps
     // the terminal in line mode.
     if (curses_active_ || in_view_) leave_screen();
-    write_all(fd_, text.data(), text.size());
+    // The progress count changes at every line: the terminal gets what
+    // was written at most every few hundredths of a second, which the eye
+    // cannot tell from every line.
+    pending_.append(text);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t ms = int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+    if (ms - last_flush_ms_ >= kFlushIntervalMs || pending_.size() > kTextBuffer) {
+      flush_text();
+      last_flush_ms_ = ms;
+    }
   }
+  void flush_text() override {
+    write_all(fd_, pending_.data(), pending_.size());
+    pending_.clear();
+  }
+  int text_descriptor() const override { return fd_; }
 
  private:
   ScreenGrid& drawn() {
@@ -201,9 +229,14 @@ class TerminalConsole : public Console, private KeyBytes {
   bool sixteen_colours_ = false;
   std::array<short, 256> pairs_{};  // by curses background * 16 + foreground; 0 = none yet
   short next_pair_ = 1;
+  static constexpr int64_t kFlushIntervalMs = 40;
+  static constexpr size_t kTextBuffer = 65536;
+  std::string pending_;
+  int64_t last_flush_ms_ = 0;
 };
 
 TerminalConsole::~TerminalConsole() {
+  flush_text();
   if (screen_) {
     if (curses_active_) endwin();
     delscreen(screen_);
@@ -214,6 +247,7 @@ TerminalConsole::~TerminalConsole() {
 }
 
 bool TerminalConsole::start_curses() {
+  flush_text();
   if (curses_failed_) return false;
   if (screen_) {
     if (!curses_active_) {
@@ -324,6 +358,7 @@ void TerminalConsole::leave_screen() {
 }
 
 int TerminalConsole::read_key() {
+  flush_text();
   if (decoder_.pending()) return decoder_.read_key(*this);
   if (in_view_) paint();
   if (curses_active_) return decoder_.read_key(*this);

@@ -46,6 +46,7 @@ void convert_one_document(Run& run) {
   if (run.program == Program::qlx2wp) run.hooks.load_fonts(files, settings);
   if (!run.hooks.stopped()) run.hooks.convert(files, settings);
   if (!close_document_files(files)) run.messages.report(write_error_message(run.program), true);
+  run.messages.flush();
   run.hooks.reset();
 }
 

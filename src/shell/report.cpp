@@ -1,5 +1,10 @@
 #include "shell/report.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace shell {
 
 Messages::Messages(Program program, console::Console& console, std::FILE* out)
@@ -18,6 +23,7 @@ void Messages::wait_for_key() {
 void Messages::report(std::string_view message, bool fatal) {
   // A screen still shown would hide the message: back to line mode first.
   console_.leave_screen();
+  console_.flush_text();
   std::fputc('\n', out_);
   std::fwrite(message.data(), 1, message.size(), out_);
   std::fputs(".\n", out_);
@@ -31,29 +37,81 @@ void Messages::report(std::string_view message, bool fatal) {
   throw FatalError(std::string(message));
 }
 
-// Standard output and the console may be the same terminal: what goes to
-// standard output is flushed at once so the two keep their order on screen.
+namespace {
+
+// The count right-aligned in six characters, as "%6d" writes it.
+size_t format_count(int16_t value, char (&out)[8]) {
+  char digits[8];
+  size_t n = 0;
+  int v = value < 0 ? -static_cast<int>(value) : value;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  if (value < 0) digits[n++] = '-';
+  size_t len = 0;
+  for (size_t pad = n; pad < 6; ++pad) out[len++] = ' ';
+  while (n > 0) out[len++] = digits[--n];
+  return len;
+}
+
+bool same_destination(int a, int b) {
+  struct stat sa, sb;
+  if (a < 0 || b < 0 || fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+// Standard output and the console are two streams. When they lead to the same
+// place (a terminal, or both redirected into one file) every write goes out at
+// once so that they keep their order; otherwise each is written in large
+// pieces, which keeps the progress line cheap on documents of a million lines.
+bool Messages::streams_in_step() {
+  if (!step_known_) {
+    const int out_fd = fileno(out_);
+    in_step_ =
+        (out_fd >= 0 && isatty(out_fd)) || same_destination(out_fd, console_.text_descriptor());
+    step_known_ = true;
+  }
+  return in_step_;
+}
+
+void Messages::flush() {
+  console_.flush_text();
+  std::fflush(out_);
+}
+
 void Messages::show_progress(int32_t count) {
   const auto shown = static_cast<int16_t>(static_cast<uint16_t>(count));
-  char number[16];
-  const int n = std::snprintf(number, sizeof number, "%6d", shown);
-  const std::string_view digits(number, static_cast<size_t>(n));
+  char number[8];
+  const std::string_view digits(number, format_count(shown, number));
   if (count == 1) console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
   if (program_ == Program::wp2qlx) {
-    console_.leave_screen();
+    const bool in_step = streams_in_step();
+    if (in_step) {
+      console_.leave_screen();
+      console_.flush_text();
+    }
     std::fwrite(digits.data(), 1, digits.size(), out_);
     if (count != 1) std::fputc('\r', out_);
-    std::fflush(out_);
+    if (in_step) std::fflush(out_);
     if (count == 1) console_.write_text(" Lines processed\r");
     return;
   }
   // QLX2WP: the count and its carriage return go to the console, so that the
   // line overwrites itself wherever standard output goes.
+  char line[32];
+  std::memcpy(line, digits.data(), digits.size());
+  size_t len = digits.size();
   if (count == 1) {
-    console_.write_text(std::string(digits) + " Lines processed\r");
+    static constexpr std::string_view kLabel = " Lines processed\r";
+    std::memcpy(line + len, kLabel.data(), kLabel.size());
+    len += kLabel.size();
   } else {
-    console_.write_text(std::string(digits) + "\r");
+    line[len++] = '\r';
   }
+  console_.write_text(std::string_view(line, len));
 }
 
 }  // namespace shell

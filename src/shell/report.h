@@ -43,6 +43,10 @@ class Messages {
   // Waits for one key; an extended key (zero then scan code) counts as one.
   void wait_for_key();
 
+  // Writes out what standard output and the console hold back; the batch
+  // driver calls it after every document.
+  void flush();
+
   Program program() const { return program_; }
   console::Console& console() { return console_; }
   std::FILE* out() { return out_; }
@@ -52,6 +56,9 @@ class Messages {
   console::Console& console_;
   std::FILE* out_;
   std::string input_name_, output_name_;
+  bool streams_in_step();
+  bool step_known_ = false;
+  bool in_step_ = false;
 };
 
 }  // namespace shell

@@ -52,6 +52,7 @@ TEST(ConsoleWithoutTerminal, DrawsNothingWaitsForNothingAndWritesToStandardError
   dup2(fileno(capture), STDERR_FILENO);
   con->write_text("Converting a to b\r\n");
   con->put_string("not shown");
+  con->flush_text();
   std::fflush(stderr);
   dup2(saved, STDERR_FILENO);
   close(saved);

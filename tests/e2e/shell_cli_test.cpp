@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "shell_process.h"
+#include "support/wp_builder.h"
 
 namespace {
 
@@ -69,6 +70,28 @@ TEST_F(ShellCli, OutputThatIsTheInputIsRefusedAndTheInputKept) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "\nError opening output file.\n\nPress any key to return to Quillex.");
   EXPECT_EQ(shell_e2e::slurp(dir_ + "/memo.qlx"), "Some text\r\n");
+}
+
+// Standard output (the counts of WP2QLX) and the console (the rest of the
+// progress line) are written in large pieces when they lead to different
+// files, but into one file they keep the order of a line-by-line write.
+TEST_F(ShellCli, ProgressLineKeepsItsOrderWhenBothStreamsGoToOneFile) {
+  using namespace wpbuild;
+  Document doc;
+  doc.body(text("one") + hard_return() + text("two") + hard_return() + text("three") +
+           hard_return());
+  const Bytes file = doc.build();
+  {
+    std::ofstream(dir_ + "/a.wp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+  }
+  auto merged = run_program("wp2qlx", {"a.wp", "a.qlx", "/e"}, dir_, true);
+  EXPECT_EQ(merged.exit_code, 0);
+  EXPECT_EQ(merged.out, "Converting a.wp to a.qlx\r\n     1 Lines processed\r     2\r     3\r");
+  auto split = run_program("wp2qlx", {"a.wp", "a.qlx", "/e"}, dir_);
+  EXPECT_EQ(split.out, "     1     2\r     3\r");
+  EXPECT_EQ(split.err, "Converting a.wp to a.qlx\r\n Lines processed\r");
 }
 
 }  // namespace

@@ -33,8 +33,10 @@ inline std::string make_temp_dir(const char* stem) {
   return mkdtemp(tmpl.data());
 }
 
+// With `merged`, standard error goes into the same file as standard output
+// (as `2>&1` does) and the whole of it comes back in `out`.
 inline Result run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& cwd) {
+                          const std::string& cwd, bool merged = false) {
   const std::string out_path = cwd + "/.stdout", err_path = cwd + "/.stderr";
   pid_t pid = fork();
   if (pid == 0) {
@@ -45,7 +47,7 @@ inline Result run_program(const std::string& program, const std::vector<std::str
     if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(err, 2);
+    dup2(merged ? out : err, 2);
     std::vector<char*> argv;
     std::string path = std::string(WPQLX_BIN_DIR) + "/" + program;
     argv.push_back(path.data());

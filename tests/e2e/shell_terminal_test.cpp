@@ -136,7 +136,8 @@ TEST_F(ShellTerminal, BannerShowsWaitsForOneKeyAndTheProgramGoesOn) {
   const std::string rule = repeat("\u2550", 76);
   EXPECT_EQ(rows[1], " \u2554" + rule + "\u2557");
   EXPECT_EQ(rows[2], " \u2551" + std::string(76, ' ') + "\u2551");
-  EXPECT_NE(rows[3].find("WP2QLX"), std::string::npos);
+  EXPECT_EQ(rows[3], rows[2]);
+  EXPECT_NE(rows[4].find("WP2QLX"), std::string::npos);
   EXPECT_EQ(rows[23], " \u255a" + rule + "\u255d");
   // The cursor waits just after the prompt, and the prompt is on blue.
   EXPECT_EQ(tmux.tmux("display -p '#{cursor_x},#{cursor_y}'"), "27,0\n");
@@ -162,7 +163,7 @@ TEST_F(ShellTerminal, SmallTerminalShowsTheBannerClippedAndTheUserGetsOut) {
   ASSERT_GE(rows.size(), 12u);
   // Each row of the screen is cut at the terminal's edge, none wraps.
   EXPECT_EQ(rows[1], " \u2554" + repeat("\u2550", 38));
-  EXPECT_EQ(rows[3], " \u2551" + std::string(28, ' ') + "WP2QLX  Ve");
+  EXPECT_EQ(rows[4], " \u2551" + std::string(28, ' ') + "WP2QLX  Ve");
   EXPECT_EQ(go_on(tmux, "Escape"), "0\n") << tmux.screen();
 }
 
