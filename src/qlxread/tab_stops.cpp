@@ -79,10 +79,15 @@ void Reader::rewrite_marker_line(size_t line_start, size_t line_end) {
   replace_range(line_start, line_end - line_start, out, n);
 }
 
+// The stops go into the record only now, so that a dot command whose line
+// prepared the marker line keeps its own values and text. The alignment of
+// the ruler in force (values2[2]) stays for the states that follow.
 void Reader::hand_on_tab_stops() {
   record_.state = ST_TAB_STOPS;
+  const int16_t alignment = record_.values2[2];
   std::memset(record_.values, 0, sizeof record_.values);
   std::memset(record_.values2, 0, sizeof record_.values2);
+  record_.values2[2] = alignment;
   std::memcpy(record_.values, tab_stops_.data(), sizeof record_.values);
   record_.length = stop_count_;
 }

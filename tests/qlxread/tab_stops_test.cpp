@@ -88,6 +88,21 @@ TEST_F(ReaderTest, StopsUseThePitchAndTheLeftOffset) {
   EXPECT_EQ(reader_->tab_stops()[1], 10 * 1200 / 12 + 1200);
 }
 
+// A dot command whose line prepares a marker line keeps its own data, and
+// the ruler's alignment survives the tab stops for a later restated ruler.
+TEST_F(ReaderTest, TabStopsLeaveOtherStatesTheirData) {
+  open(K + "H---J" + CRLF + K + ".T: codes" + CRLF + "a" + N + " b" + CRLF + "  c" + CRLF);
+  const auto steps = run();
+  EXPECT_EQ(describe(steps),
+            "RULER DOT_TI TAB_STOPS TAB \"a b\" HARD_RETURN RULER \"c\" HARD_RETURN "
+            "RULER END");
+  EXPECT_EQ(first_of(steps, ST_DOT_TI).text, "codes");
+  std::vector<int16_t> alignments;
+  for (const Step& s : steps)
+    if (s.state == ST_RULER) alignments.push_back(s.alignment);
+  EXPECT_EQ(alignments, (std::vector<int16_t>{1, 1, 1}));
+}
+
 TEST_F(ReaderTest, HundredMarkersKeepFortyStops) {
   std::string line;
   for (int i = 0; i < 100; ++i) line += "ab" + N;
