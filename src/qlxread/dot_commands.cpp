@@ -517,15 +517,16 @@ void Reader::dot_header_footer(uint8_t kind) {
   if (sub < 0) return;
   switch (sub) {
     case ':':
-      begin_capture(kind, 1);
+      begin_capture(kind, 1, true);
       return;
     case 'R':
     case 'L':
       step_and_skip(true);
-      begin_capture(kind, sub == 'R' ? 2 : 4);
+      begin_capture(kind, sub == 'R' ? 2 : 4, true);
       return;
     case 'Q':
-      begin_capture(kind, 0);
+      // .F Q discontinues the footer; its line is not a first footer line.
+      begin_capture(kind, 0, header);
       return;
     case 'N':
       record_.state = header ? ST_HEADER_OFF : ST_FOOTER_OFF;
@@ -562,7 +563,7 @@ void Reader::dot_header_footer(uint8_t kind) {
       break;
     default:
       // Any other byte begins a capture with the page selection as it was.
-      begin_capture(kind, capture_.selection);
+      begin_capture(kind, capture_.selection, true);
       return;
   }
   end_of_command_line();

@@ -19,7 +19,7 @@ int upper(int b) {
 }
 }  // namespace
 
-void Reader::begin_capture(uint8_t kind, int16_t selection) {
+void Reader::begin_capture(uint8_t kind, int16_t selection, bool first_line) {
   put_back_cut();
   record_.state = kind == 'H' ? ST_HEADER_BEGIN : ST_FOOTER_BEGIN;
   record_.values[0] = selection;
@@ -27,8 +27,7 @@ void Reader::begin_capture(uint8_t kind, int16_t selection) {
   capture_.phase = 1;
   capture_.due = true;
   capture_.kind = kind;
-  // .F Q discontinues the footer; its line is not a first footer line.
-  capture_.first_line = !(kind == 'F' && upper(current()) == 'Q');
+  capture_.first_line = first_line;
 }
 
 // The CR that ends the line holding `from` (the LF when the line has no CR,

@@ -159,7 +159,7 @@ class Reader {
   int16_t read_offset();
 
   // header_capture.cpp
-  void begin_capture(uint8_t kind, int16_t selection);
+  void begin_capture(uint8_t kind, int16_t selection, bool first_line);
   void run_capture_phase();
   void restore_step();
   void put_back_cut();
