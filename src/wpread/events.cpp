@@ -1,7 +1,9 @@
 // read_event: the document area, one conversion event per call. Control bytes,
 // returns (with their look-ahead), text runs and single-byte codes are decoded
 // here; codes C0h-CFh and D0h-FFh go to the fixed and variable code readers.
+#include <array>
 #include <cstdio>
+#include <initializer_list>
 
 #include "wpread/reader.h"
 
@@ -23,6 +25,26 @@ constexpr uint8_t kIndent = 0xC2;
 bool is_letter_or_digit(uint8_t b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
 }
+
+// A byte-class table: the text run and the single-indent walk classify every
+// byte of the document, so each byte's role is looked up once, not tested
+// against a chain of ranges.
+constexpr uint8_t kRunText = 1;   // a text run takes the byte unchanged
+constexpr uint8_t kLineStop = 2;  // the single-indent walk ends before the byte
+constexpr uint8_t kWalkCode = 4;  // the walk steps over a code that starts here
+
+constexpr std::array<uint8_t, 256> make_byte_classes() {
+  std::array<uint8_t, 256> classes{};
+  for (int b = 0x20; b < 0x80; ++b) classes[b] = kRunText;
+  classes[kHyphen] = 0;  // a hyphen is an event of its own
+  for (int b : {kHardReturn, kSoftReturn}) classes[b] = kLineStop;
+  for (int b = 0xAA; b <= 0xAE; ++b) classes[b] = kLineStop;
+  for (int b = 0xC0; b <= 0xC6; ++b) classes[b] = kWalkCode;
+  for (int b = 0xD0; b <= 0xFF; ++b) classes[b] = kWalkCode;
+  return classes;
+}
+
+constexpr std::array<uint8_t, 256> kByteClass = make_byte_classes();
 
 }  // namespace
 
@@ -133,13 +155,20 @@ void Reader::produce_pending_return() {
 // paragraph start: the writer puts the indent into the ruler. The walk steps
 // over whole codes up to the end of the line.
 bool Reader::single_indent_check(uint32_t from) {
+  const uint8_t* w = window() + pos_;
   uint32_t held = held_from(0);
   uint16_t indents = 0;
   uint16_t column = 0;
   uint32_t at = from;
   while (at < held) {
-    uint8_t b = byte_at(at);
-    if (b == kHardReturn || b == kSoftReturn || (b >= 0xAA && b <= 0xAE)) break;
+    uint8_t b = w[at];
+    uint8_t cls = kByteClass[b];
+    if ((cls & (kLineStop | kWalkCode)) == 0) {
+      ++at;  // text and single-byte codes: one byte
+      continue;
+    }
+    if (cls & kLineStop) break;
+    // Codes may reach past the data held; byte_at reads 0 there.
     uint32_t step = 1;
     if (b == kIndent && byte_at(at + 10) == kIndent) {
       if (byte_at(at + 11) != kTab) {
@@ -189,10 +218,9 @@ void Reader::read_text_run() {
   uint32_t length = 0;
   while (length < held) {
     uint8_t b = p[length];
-    if (b == kHardHyphen) {
+    if ((kByteClass[b] & kRunText) == 0) {
+      if (b != kHardHyphen) break;
       p[length] = kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
-    } else if (b == kHyphen || b < 0x20 || b >= 0x80) {
-      break;
     }
     ++length;
   }
