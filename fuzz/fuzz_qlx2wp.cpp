@@ -131,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       convert(*c, paths, size, wp_version);
       if (!c->output.close()) fail("closing the output failed");
+      fuzz::show_messages(c->out);
     } catch (const shell::FatalError& e) {
+      fuzz::show_messages(c->out);
       std::string_view message = e.what();
       bool known = false;
       for (std::string_view m : kReaderMessages) known = known || m == message;

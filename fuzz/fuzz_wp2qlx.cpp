@@ -138,8 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       convert(*c, paths, size);
       if (!c->output.close()) fail("closing the output failed");
+      fuzz::show_messages(c->out);
       check_output(paths.output);
     } catch (const shell::FatalError& e) {
+      fuzz::show_messages(c->out);
       std::string_view message = e.what();
       // "Can't continue past unknown code" comes after an extra line feed.
       while (message.starts_with('\n')) message.remove_prefix(1);

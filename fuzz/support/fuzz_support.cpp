@@ -101,4 +101,12 @@ std::string_view MemoryOut::text() {
   return std::string_view(buffer_, size_);
 }
 
+void show_messages(MemoryOut& out) {
+  static const bool verbose = std::getenv("WPQLX_FUZZ_VERBOSE") != nullptr;
+  if (!verbose) return;
+  std::string_view text = out.text();
+  std::fprintf(stderr, "--- standard output of the program:\n%.*s\n---\n",
+               static_cast<int>(text.size()), text.data());
+}
+
 }  // namespace fuzz

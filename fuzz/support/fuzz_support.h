@@ -53,4 +53,8 @@ class MemoryOut {
   size_t size_ = 0;
 };
 
+// With WPQLX_FUZZ_VERBOSE set in the environment, copies what the program
+// wrote to standard output to standard error (for replaying one input).
+void show_messages(MemoryOut& out);
+
 }  // namespace fuzz
