@@ -1,6 +1,7 @@
 // Notes on WordPerfect features Quillex cannot express: each becomes a comment
 // line (Ctrl-K "..") at the place where the feature stood, so nothing is
 // dropped silently. Also document comments and the line for unknown codes.
+#include <array>
 #include <cstring>
 
 #include "qlxread/format.h"
@@ -51,6 +52,16 @@ constexpr PlainNote kPlainNotes[] = {
     {ev::leading_adjustment, "Untranslatable feature: Set leading adjustment"},
 };
 
+// The note of each event, indexed by event number: the dispatcher asks for
+// every event, so the look-up is one index, not a scan of the list above.
+constexpr int kEventNumbers = ev::style_global_font + 1;
+constexpr std::array<const char*, kEventNumbers> make_note_index() {
+  std::array<const char*, kEventNumbers> index{};
+  for (const PlainNote& note : kPlainNotes) index[note.event] = note.text;
+  return index;
+}
+constexpr std::array<const char*, kEventNumbers> kNoteOfEvent = make_note_index();
+
 // Document texts end at their first NUL: a WordPerfect comment counts its
 // terminator in its length, and a NUL must never reach a Quillex line.
 std::string_view up_to_nul(std::string_view t) {
@@ -67,12 +78,9 @@ void Writer::write_note(std::string_view text) {
 }
 
 bool Writer::plain_note(int16_t event) {
-  for (const PlainNote& note : kPlainNotes) {
-    if (note.event != event) continue;
-    write_note(note.text);
-    return true;
-  }
-  return false;
+  if (event < 0 || event >= kEventNumbers || kNoteOfEvent[event] == nullptr) return false;
+  write_note(kNoteOfEvent[event]);
+  return true;
 }
 
 void Writer::table_of_authority() {
