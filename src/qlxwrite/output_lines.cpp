@@ -1,6 +1,7 @@
 // The output primitives: direct writes, the pending lines that wait for the
 // open text line's CR LF, font buffers, routing and the end of a line.
 #include <cstdio>
+#include <cstring>
 
 #include "qlxread/format.h"
 #include "qlxwrite/writer.h"
@@ -18,14 +19,15 @@ void Writer::put_byte(uint8_t b) {
 
 void Writer::put_bytes(const uint8_t* p, size_t n) {
   // Document text may carry a NUL (a comment's terminator); it never reaches
-  // the file.
-  size_t start = 0;
-  for (size_t i = 0; i <= n; ++i) {
-    if (i == n || p[i] == 0) {
-      if (i > start && (output_ == nullptr || !output_->write(p + start, i - start)))
-        messages_.report(kWriteError, true);
-      start = i + 1;
-    }
+  // the file. memchr finds it: the search runs once per piece, not per byte.
+  while (n > 0) {
+    const auto* nul = static_cast<const uint8_t*>(std::memchr(p, 0, n));
+    const size_t run = nul == nullptr ? n : static_cast<size_t>(nul - p);
+    if (run > 0 && (output_ == nullptr || !output_->write(p, run)))
+      messages_.report(kWriteError, true);
+    if (nul == nullptr) break;
+    p += run + 1;
+    n -= run + 1;
   }
 }
 

@@ -102,6 +102,12 @@ TEST(WriterLines, NoNulByteReachesTheFile) {
   EXPECT_EQ(out, note("Hello") + dot("T:gen") + kRulerLines + kMargins + "t\r\n");
 }
 
+TEST(WriterLines, NulBytesInsideTextAreLeftOutBetweenThePieces) {
+  Harness h;
+  h.prologue().text(std::string("\0a\0bc\0\0d\0", 9));
+  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "abcd\r\n");
+}
+
 TEST(WriterLines, HardHyphenFirstInALineOpensItLikeText) {
   Harness h;
   h.prologue().event(ev::hyphen).text("item").event(ev::hard_return);
