@@ -20,6 +20,15 @@ test: build
 demo: build
 	sh examples/demo.sh $(BUILD)
 
+# libFuzzer targets (clang), each run for FUZZ_SECONDS seconds.
+FUZZ_SECONDS ?= 60
+fuzz:
+	bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# Speed and memory against cp and wpd2text on generated 1, 10 and 100 MB documents.
+bench:
+	bash bench/run.sh
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
