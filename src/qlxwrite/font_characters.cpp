@@ -46,7 +46,7 @@ void Writer::attribute_switch_on(int attribute) {
   emit_ruler();
   if (l >= 0) {
     route_on(qlx::kFontByte[l]);
-    s_.attribute_on[l] = true;
+    s_.attribute_on.set(l, true);
   }
   s_.paragraph_start = false;
 }
@@ -54,7 +54,7 @@ void Writer::attribute_switch_on(int attribute) {
 void Writer::attribute_switch_off(int attribute) {
   const int l = letter_index(attribute_letter(attribute));
   if (l < 0) return;
-  s_.attribute_on[l] = false;
+  s_.attribute_on.set(l, false);
   route_off(qlx::kFontByte[l]);
 }
 
@@ -84,13 +84,13 @@ void Writer::font_change() {
     for (int i = 0; i < 26; ++i) {
       if (i == l || !s_.font_change_on[i]) continue;
       pend_byte(qlx::kFontByte[i]);
-      s_.font_change_on[i] = false;
+      s_.font_change_on.set(i, false);
     }
     if (!s_.font_change_on[l]) {
       pend_byte(qlx::kFontByte[l]);
       s_.size_annotation_due = false;
     }
-    s_.font_change_on[l] = !s_.font_change_on[l];
+    s_.font_change_on.flip(l);
     s_.line_open = false;
     return;
   }
@@ -109,13 +109,13 @@ void Writer::font_change() {
     for (int i = 0; i < 26; ++i) {
       if (i == l || !s_.font_change_on[i]) continue;
       buffer_byte(s_.fonts_on, qlx::kFontByte[i]);
-      s_.font_change_on[i] = false;
+      s_.font_change_on.set(i, false);
     }
     if (!s_.font_change_on[l]) {
       buffer_byte(s_.fonts_on, qlx::kFontByte[l]);
       s_.size_annotation_due = false;
     }
-    s_.font_change_on[l] = !s_.font_change_on[l];
+    s_.font_change_on.flip(l);
     return;
   }
 
@@ -172,7 +172,7 @@ void Writer::style_font_on() {
     const int l = letter_index(attribute_letter(v));
     if (l < 0) return;
     route_on(qlx::kFontByte[l]);
-    s_.style_attribute_on[l] = true;
+    s_.style_attribute_on.set(l, true);
   } else if (v >= 'A' && v <= 'z') {
     const int l = letter_index(v);
     const uint8_t b = l >= 0 ? qlx::kFontByte[l] : 0;
@@ -180,7 +180,7 @@ void Writer::style_font_on() {
       route_on(b);
     } else if (s_.line_open) {
       route_on(b);
-      if (l >= 0) s_.style_letter_on[l] = true;
+      if (l >= 0) s_.style_letter_on.set(l, true);
     } else {
       write_font_line(v, ev_->kind[0]);
     }
@@ -192,7 +192,7 @@ void Writer::style_font_off() {
   if (v >= 0 && v <= 15) {
     const int l = letter_index(attribute_letter(v));
     if (l < 0) return;
-    s_.style_attribute_on[l] = false;
+    s_.style_attribute_on.set(l, false);
     route_off(qlx::kFontByte[l]);
   } else if (v >= 'A' && v <= 'z') {
     const int l = letter_index(v);
@@ -201,7 +201,7 @@ void Writer::style_font_off() {
       route_off(b);
     } else if (s_.line_open) {
       route_off(b);
-      if (l >= 0) s_.style_letter_on[l] = false;
+      if (l >= 0) s_.style_letter_on.set(l, false);
       write_font_end_line();
     } else {
       write_font_end_line();
@@ -229,7 +229,7 @@ void Writer::close_header_line_fonts() {
   for (int i = 0; i < 26; ++i) {
     if (!s_.font_change_on[i]) continue;
     pend_byte(qlx::kFontByte[i]);
-    s_.font_change_on[i] = false;
+    s_.font_change_on.set(i, false);
   }
   emit_active_fonts();
   s_.size_annotation_due = false;

@@ -113,8 +113,8 @@ void Writer::header_footer_end() {
     pend_byte(qlx::kCr);
     pend_byte(qlx::kLf);
   }
-  s_.font_change_on.fill(false);
-  s_.attribute_on.fill(false);
+  s_.font_change_on.clear();
+  s_.attribute_on.clear();
   s_.size_annotation_due = false;
   s_.annotation_font = 0;
   s_.header_mode = HeaderMode::none;

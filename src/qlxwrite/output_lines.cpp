@@ -1,5 +1,6 @@
 // The output primitives: direct writes, the pending lines that wait for the
 // open text line's CR LF, font buffers, routing and the end of a line.
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -194,7 +195,9 @@ void Writer::end_line() {
   }
   // Fonts chosen by a font change are closed on the line; a .R: line carries
   // the font on unless the next code changes the font anyway.
-  for (int i = 0; i < 26; ++i) {
+  // The letters are visited in alphabetical order, only those that are on.
+  for (uint32_t on = s_.font_change_on.bits | s_.style_letter_on.bits; on != 0; on &= on - 1) {
+    const int i = std::countr_zero(on);
     const uint8_t lower = static_cast<uint8_t>('a' + i);
     if (s_.font_change_on[i]) {
       put_byte(qlx::kFontByte[i]);
@@ -227,15 +230,18 @@ void Writer::end_line() {
   put_byte(qlx::kLf);
   // Quillex fonts end with the line: every font still on is switched on again
   // in front of the next line's text.
-  for (int i = 0; i < 26; ++i) {
+  const uint32_t any_on = s_.attribute_on.bits | s_.font_change_on.bits | s_.style_letter_on.bits |
+                          s_.style_attribute_on.bits;
+  for (uint32_t on = any_on; on != 0; on &= on - 1) {
+    const int i = std::countr_zero(on);
     const uint8_t b = qlx::kFontByte[i];
     if (s_.attribute_on[i]) buffer_byte(s_.fonts_on, b);
     if (s_.font_change_on[i]) buffer_byte(s_.fonts_on, b);
     if (s_.style_letter_on[i]) buffer_byte(s_.fonts_on, b);
     if (s_.style_attribute_on[i]) buffer_byte(s_.fonts_on, b);
   }
-  s_.font_change_on.fill(false);
-  s_.style_letter_on.fill(false);
+  s_.font_change_on.clear();
+  s_.style_letter_on.clear();
   if (!s_.pending_lines.empty()) flush_pending();
   s_.line_open = false;
   s_.hard_return_pending = false;

@@ -55,6 +55,23 @@ struct Ruler {
   }
 };
 
+// One flag per font letter A-Z (0 = A), kept as bits so that a line end finds
+// the letters that are on at once instead of testing all 26 of four sets.
+struct LetterFlags {
+  uint32_t bits = 0;
+
+  bool operator[](int letter) const { return ((bits >> letter) & 1u) != 0; }
+  void set(int letter, bool on) {
+    if (on) {
+      bits |= 1u << letter;
+    } else {
+      bits &= ~(1u << letter);
+    }
+  }
+  void flip(int letter) { bits ^= 1u << letter; }
+  void clear() { bits = 0; }
+};
+
 enum class HeaderMode : uint8_t { none, H, HR, HL, F, FR, FL };
 
 // Sizes of the writer's buffers. `pending_lines` holds a whole header or
@@ -117,7 +134,7 @@ struct WriterState {
   bool columns_on = false;
 
   // Font letters, one flag per letter A-Z.
-  std::array<bool, 26> attribute_on{}, font_change_on{}, style_letter_on{}, style_attribute_on{};
+  LetterFlags attribute_on, font_change_on, style_letter_on, style_attribute_on;
   bool size_annotation_due = false;
   int16_t annotation_font = 0;
   bool unlettered_font = false;

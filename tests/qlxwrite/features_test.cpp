@@ -139,6 +139,18 @@ TEST(WriterFonts, AttributesCloseAndReopenAcrossLineEnds) {
                             "c\r\nd\r\n");
 }
 
+TEST(WriterFonts, EveryLetterThatIsOnIsClosedAndReopenedInLetterOrder) {
+  Harness h;
+  // Style letter M, font change D, attributes C (Small) and B (Bold), in
+  // that order; the line end handles them by letter.
+  h.prologue().text("a").event(ev::style_font_on, {'M'}).event(ev::font_change, {'D'}, {1});
+  h.event(ev::attribute_on + 3).event(ev::attribute_on + 12).text("b").event(ev::line_end);
+  h.text("c");
+  // Closed: the font change letter D; .R: lines for D and M; reopened: B C D M.
+  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "a\x07\x10\x06\x02" + "b\x10\r\n" + dot("R:d") +
+                            dot("R:m") + "\x02\x06\x10\x07" + "c\r\n");
+}
+
 TEST(WriterFonts, AttributesSharingALetterShareItsFlag) {
   Harness h;
   // Small (3) and Fine (4) both stand for C.
