@@ -69,9 +69,19 @@ void Writer::write_head_and_capture(uint8_t code, uint8_t subfunction,
   put_frame_close(code, subfunction, code_length_);
 }
 
+// A marked line shares the capture buffer with the header, footer or note it
+// may lie in. Where such a block begins or ends on the line (a dot command
+// after the line's own), or another marked line begins, the line ends there:
+// its code goes out first, so that its bytes never straddle the edge of a
+// block.
+void Writer::end_open_marked_line() {
+  if (capture_.line()) end_marked_line();
+}
+
 // A header or footer, a footnote or an endnote that is still open when the
 // next one begins is written first: enclosing codes do not nest.
 void Writer::close_open_block() {
+  end_open_marked_line();
   if (capture_.header || capture_.footer) {
     end_header_footer();
   } else if (capture_.note()) {
@@ -157,6 +167,7 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
 
 void Writer::end_header_footer() {
   if (!capture_.header && !capture_.footer) return;
+  end_open_marked_line();
   if (!discard_header_footer_) write_head_and_capture(0xD5, hf_subfunction_, hf_head_);
   capture_.header = capture_.footer = false;
   discard_header_footer_ = false;
@@ -201,6 +212,7 @@ void Writer::start_endnote() {
 
 void Writer::end_note() {
   if (!capture_.note()) return;
+  end_open_marked_line();
   if (footnote_pending_) open_footnote();
   if (capture_.footnote) {
     std::array<uint8_t, 15> head{};
@@ -234,6 +246,7 @@ void Writer::write_note_options(char kind) {
 // ---- Marked lines ----
 
 void Writer::start_line_capture(bool Capture::*kind) {
+  end_open_marked_line();
   // Inside a note the marked line is collected behind the note's bytes and
   // becomes a code within the note.
   line_mark_ = capture_size_;
@@ -245,49 +258,56 @@ void Writer::end_marked_line() {
   uint8_t code = 0xD9, subfunction = 2;
   std::array<uint8_t, 3> head{0, 0, 1};  // notice comment of kind 1
   size_t head_size = 3;
-  const size_t collected = capture_size_ - line_mark_;
+  std::string_view suffix = "\r\n";
   if (capture_.index_line) {
     code = 0xD7;
     subfunction = 3;
     head_size = 0;
-    capture_buffer_[capture_size_++] = 0;
-  } else if (capture_.comment_line) {
-    capture_buffer_[capture_size_++] = '\r';
-    capture_buffer_[capture_size_++] = '\n';
-  } else {
-    std::memcpy(&capture_buffer_[capture_size_], kTocSuffix.data(), kTocSuffix.size());
-    capture_size_ += kTocSuffix.size();
+    suffix = std::string_view("\0", 1);
+  } else if (capture_.toc_line) {
+    suffix = kTocSuffix;
   }
-  capture_buffer_[capture_size_] = 0;
-  const size_t body = capture_size_ - line_mark_;
-  const auto length = static_cast<uint16_t>(head_size + body + 4);
+  const size_t collected = capture_size_ - line_mark_;
+  const size_t open_size = 4 + head_size;
+  const size_t framed = open_size + collected + suffix.size() + 4;
+  capture_.index_line = capture_.comment_line = capture_.toc_line = false;
 
   if (capture_.block()) {
-    // Put the frame around the line's bytes where they stand in the note.
-    const size_t open_size = 4 + head_size;
-    std::memmove(&capture_buffer_[line_mark_ + open_size], &capture_buffer_[line_mark_], body);
-    uint8_t* p = &capture_buffer_[line_mark_];
-    p[0] = code;
-    p[1] = subfunction;
-    store16(p + 2, length);
-    std::memcpy(p + 4, head.data(), head_size);
-    p = &capture_buffer_[line_mark_ + open_size + body];
-    store16(p, length);
-    p[2] = subfunction;
-    p[3] = code;
-    capture_size_ = line_mark_ + open_size + body + 4;
+    if (capture_size_ - collected + framed > kCaptureLimit) {
+      // The enclosing note or header is full: the line is dropped whole, as
+      // the block drops the text that does not fit.
+      capture_size_ = line_mark_;
+      code_length_ = static_cast<uint16_t>(code_length_ - collected);
+    } else {
+      // Put the frame around the line's bytes where they stand in the block.
+      const auto length = static_cast<uint16_t>(framed - 4);
+      uint8_t* p = &capture_buffer_[line_mark_];
+      std::memmove(p + open_size, p, collected);
+      p[0] = code;
+      p[1] = subfunction;
+      store16(p + 2, length);
+      std::memcpy(p + 4, head.data(), head_size);
+      p += open_size + collected;
+      std::memcpy(p, suffix.data(), suffix.size());
+      p += suffix.size();
+      store16(p, length);
+      p[2] = subfunction;
+      p[3] = code;
+      capture_size_ = line_mark_ + framed;
+      code_length_ = static_cast<uint16_t>(code_length_ + framed - collected);
+    }
     capture_buffer_[capture_size_] = 0;
-    code_length_ = static_cast<uint16_t>(code_length_ + (open_size + body + 4) - collected);
   } else {
+    const auto length = static_cast<uint16_t>(framed - 4);
     put_frame_open(code, subfunction, length);
     put_file(head.data(), head_size);
-    put_file(&capture_buffer_[line_mark_], body);
+    put_file(&capture_buffer_[line_mark_], collected);
+    put_file(reinterpret_cast<const uint8_t*>(suffix.data()), suffix.size());
     put_frame_close(code, subfunction, length);
     capture_size_ = 0;
     capture_buffer_[0] = 0;
     code_length_ = 0;
   }
-  capture_.index_line = capture_.comment_line = capture_.toc_line = false;
   line_mark_ = 0;
 }
 

@@ -168,6 +168,7 @@ class Writer {
   void start_endnote();
   void end_note();
   void close_open_block();
+  void end_open_marked_line();
   void write_note_options(char kind);
   void start_line_capture(bool Capture::*kind);
   void end_marked_line();
