@@ -38,6 +38,26 @@ size_t Reader::line_cr(size_t from) const {
   return lf;
 }
 
+// Where the parts of the header line holding `from` end: the line's CR, or
+// for a line longer than the window the limit set when the line was begun.
+size_t Reader::part_line_end(size_t from) const {
+  if (capture_.overlong) return static_cast<size_t>(capture_.line_limit);
+  return line_cr(from);
+}
+
+// The rest of a header line longer than the window, from its limit to its
+// LF, is dropped a window at a time: the header keeps what one window held
+// and the document goes on after the line. True once the LF (or the end of
+// the data) is in the window.
+bool Reader::drop_overlong_rest() {
+  if (find_lf(position_) < window_end_ || (window_end_ == filled_ && end_reached_)) {
+    capture_.overlong = false;
+    return true;
+  }
+  position_ = window_end_;
+  return false;
+}
+
 bool Reader::marker_at(size_t index, size_t line_end) const {
   if (index + 3 > line_end) return false;
   const uint8_t b = buffer_[index];
@@ -74,8 +94,8 @@ bool Reader::text_follows(size_t marker, size_t line_end) const {
 
 // Stores 0 at the end of the part about to be read; false when the part is
 // not to be read. A last line without CR LF needs no cut: its part runs to the
-// end of the file. A cut beyond the window (a line longer than the window) is
-// not made, and that part is left out.
+// end of the file. A cut outside the window is not made, and that part is
+// left out.
 bool Reader::cut_at(size_t index) {
   if (index == window_end_ && window_end_ == filled_ && end_reached_) return true;
   if (index < position_ || index >= window_end_) return false;
@@ -122,7 +142,12 @@ void Reader::run_capture_phase() {
         step(2);
         return;
       }
-      const size_t line_end = line_cr(position_);
+      // A line whose LF lies beyond the window keeps, for its parts, what
+      // the window holds; the rest of it is dropped in phase 9.
+      c.overlong = find_lf(position_) >= window_end_ && window_end_ > position_ &&
+                   !(window_end_ == filled_ && end_reached_);
+      c.line_limit = c.overlong ? static_cast<ptrdiff_t>(window_end_ - 1) : -1;
+      const size_t line_end = part_line_end(position_);
       c.first_marker = find_marker(position_, line_end);
       if (c.first_marker >= 0)
         c.second_marker = find_marker(static_cast<size_t>(c.first_marker) + 4, line_end);
@@ -141,7 +166,7 @@ void Reader::run_capture_phase() {
       c.phase = 3;
       if (c.left_part) {
         const size_t cut =
-            c.first_marker >= 0 ? static_cast<size_t>(c.first_marker) : line_cr(position_);
+            c.first_marker >= 0 ? static_cast<size_t>(c.first_marker) : part_line_end(position_);
         c.due = !cut_at(cut);
       }
       return;
@@ -181,7 +206,7 @@ void Reader::run_capture_phase() {
       const ptrdiff_t marker = c.second_marker >= 0 ? c.second_marker : c.first_marker;
       if (marker >= 0)
         position_ = std::clamp(static_cast<size_t>(marker) + 3, position_, window_end_);
-      c.due = !cut_at(line_cr(position_));
+      c.due = !cut_at(part_line_end(position_));
       c.phase = 8;
       return;
     }
@@ -191,6 +216,7 @@ void Reader::run_capture_phase() {
       c.phase = 9;
       return;
     case 9:
+      if (c.overlong && !drop_overlong_rest()) return;
       end_of_command_line();
       record_.state = ST_HARD_RETURN;
       step();

@@ -56,6 +56,7 @@ void Reader::refill_input() {
       const auto moved = static_cast<ptrdiff_t>(position_);
       if (capture_.first_marker >= 0) capture_.first_marker -= moved;
       if (capture_.second_marker >= 0) capture_.second_marker -= moved;
+      if (capture_.line_limit >= 0) capture_.line_limit -= moved;
       if (capture_.cut_pending) capture_.cut_index -= position_;
       position_ = 0;
       filled_ = keep;
@@ -84,6 +85,7 @@ void Reader::shift_indexes(size_t from, size_t to, ptrdiff_t delta) {
   };
   if (in_range(capture_.first_marker)) capture_.first_marker += delta;
   if (in_range(capture_.second_marker)) capture_.second_marker += delta;
+  if (in_range(capture_.line_limit)) capture_.line_limit += delta;
   if (capture_.cut_pending && in_range(static_cast<ptrdiff_t>(capture_.cut_index)))
     capture_.cut_index = static_cast<size_t>(static_cast<ptrdiff_t>(capture_.cut_index) + delta);
   if (record_.text != nullptr) {

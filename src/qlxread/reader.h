@@ -165,6 +165,8 @@ class Reader {
   void put_back_cut();
   bool cut_at(size_t index);
   size_t line_cr(size_t from) const;
+  size_t part_line_end(size_t from) const;
+  bool drop_overlong_rest();
   ptrdiff_t find_marker(size_t from, size_t line_end) const;
   bool marker_at(size_t index, size_t line_end) const;
   bool text_follows(size_t marker, size_t line_end) const;
@@ -234,6 +236,10 @@ class Reader {
     bool first_line = false;
     ptrdiff_t first_marker = -1;  // buffer indexes, -1 for none
     ptrdiff_t second_marker = -1;
+    // A line longer than the window: it ends, for its parts, at line_limit
+    // (a buffer index), and the rest of it up to its LF is dropped.
+    bool overlong = false;
+    ptrdiff_t line_limit = -1;
     bool left_part = false, centre_part = false, right_part = false;
     bool cut_pending = false;
     size_t cut_index = 0;

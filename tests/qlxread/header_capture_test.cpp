@@ -143,5 +143,52 @@ TEST_F(ReaderTest, HeaderPartsAcrossAWindowMove) {
   }
 }
 
+// Runs of ten or more equal bytes written as {byte*count}.
+std::string squeeze(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    size_t j = i;
+    while (j < s.size() && s[j] == s[i]) ++j;
+    if (j - i >= 10) {
+      out += "{" + std::string(1, s[i]) + "*" + std::to_string(j - i) + "}";
+    } else {
+      out.append(s, i, j - i);
+    }
+    i = j;
+  }
+  return out;
+}
+
+// A header line longer than the window keeps, in the header, what one window
+// holds from the start of its text (8191 bytes, the last one making room for
+// the cut); the rest of that line is dropped and the document goes on after it.
+TEST_F(ReaderTest, HeaderLineLongerThanTheWindow) {
+  const Case cases[] = {
+      {"OnePart", K + ".H:" + std::string(10000, 'a') + CRLF + "body" + CRLF,
+       "HEADER_BEGIN \"{a*8191}\" HARD_RETURN HF_END \"body\" HARD_RETURN END"},
+      // Longer than the whole input buffer: dropped over several refills.
+      {"LongerThanTheBuffer", K + ".H:" + std::string(100000, 'a') + CRLF + "body" + CRLF,
+       "HEADER_BEGIN \"{a*8191}\" HARD_RETURN HF_END \"body\" HARD_RETURN END"},
+      // The right part runs past the window; the next footer line continues.
+      {"RightPartAndContinuation",
+       K + ".F:Left...Right" + std::string(10000, 'r') + CRLF + K + ".F:Two" + CRLF + "body" + CRLF,
+       "FOOTER_BEGIN \"Left\" HF_PART_END HF_RIGHT \"Right{r*8179}\" HF_PART_END HARD_RETURN "
+       "\"Two\" HARD_RETURN HF_END \"body\" HARD_RETURN END"},
+      // A marker beyond the window is not seen: the line is one part.
+      {"MarkerBeyondTheWindow", K + ".H:" + std::string(9000, 'a') + "...b" + CRLF + "c" + CRLF,
+       "HEADER_BEGIN \"{a*8191}\" HARD_RETURN HF_END \"c\" HARD_RETURN END"},
+      {"LastLineWithoutLineEnd", K + ".H:" + std::string(20000, 'a'),
+       "HEADER_BEGIN \"{a*8191}\" HARD_RETURN END"},
+      // Exactly what the window holds, CR LF just behind it: nothing is lost.
+      {"LineFillingTheWindow", K + ".H:" + std::string(8191, 'a') + CRLF + "body" + CRLF,
+       "HEADER_BEGIN \"{a*8191}\" HARD_RETURN HF_END \"body\" HARD_RETURN END"},
+  };
+  for (const Case& c : cases) {
+    reader_->reset();
+    open(c.input);
+    EXPECT_EQ(squeeze(describe()), c.expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace qlxread_test
