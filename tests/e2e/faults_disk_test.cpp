@@ -1,0 +1,286 @@
+// A disk that fills up: while the converted document is written (the
+// character device that is always full, a file-size limit that cuts a write
+// short, a small file system that runs out of room) and while the font
+// definition file is rewritten, where the file the user already had must
+// survive.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/faults_support.h"
+#include "support/wp_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using faults_e2e::fatal_text;
+using faults_e2e::names_in;
+using faults_e2e::write_file;
+using shell_e2e::slurp;
+using wpbuild::operator+;
+using wpbuild::operator+=;
+
+constexpr const char* kQlxWriteError = "Error writing to output (QLX) file";
+constexpr const char* kWpWriteError = "Error writing to output (WordPerfect) file";
+
+std::string wp_document(int lines) {
+  wpbuild::Bytes body;
+  for (int i = 1; i <= lines; ++i)
+    body += wpbuild::text("Line " + std::to_string(i) + " of a document that fills the disk.") +
+            wpbuild::hard_return();
+  wpbuild::Document doc;
+  doc.body(body);
+  wpbuild::Bytes b = doc.build();
+  return {b.begin(), b.end()};
+}
+
+std::string qlx_document(int lines) {
+  std::string s;
+  for (int i = 1; i <= lines; ++i)
+    s += "Line " + std::to_string(i) + " of a document that fills the disk.\r\n";
+  return s;
+}
+
+// wp2qlx puts its progress counts ("%6d", then a carriage return) on standard
+// output before a fatal message; returns the last count, or -1 when the text is
+// not counts followed by the message.
+int last_count_before(const std::string& out, const std::string& message) {
+  std::string tail = fatal_text(message);
+  if (out.size() < tail.size() || out.compare(out.size() - tail.size(), tail.size(), tail) != 0)
+    return -1;
+  std::string counts = out.substr(0, out.size() - tail.size());
+  if (counts.find_first_not_of("0123456789 \r") != std::string::npos) return -1;
+  size_t end = counts.find_last_of("0123456789");
+  if (end == std::string::npos) return 0;
+  size_t begin = counts.find_last_not_of("0123456789", end);
+  return std::stoi(counts.substr(begin == std::string::npos ? 0 : begin + 1));
+}
+
+class FaultsDisk : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = shell_e2e::make_temp_dir("wpqlx-faults-disk"); }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string dir_;
+};
+
+// 6 000 lines make well over the 64 KB an output buffer holds, so the failure
+// shows at a write in the middle of the document; 2 lines only at the final
+// flush when the file is closed.
+TEST_F(FaultsDisk, OutputToAFullDeviceEndsWithTheWriteError) {
+  constexpr int kLong = 6000;
+  for (int lines : {kLong, 2}) {
+    SCOPED_TRACE(lines);
+    write_file(dir_ + "/in.wp", wp_document(lines));
+    write_file(dir_ + "/in.qlx", qlx_document(lines));
+    // A rewrite would drop the last line, which has no CR LF.
+    const std::string fonts = "B = Bold\r\n\r\nY = no line end";
+    write_file(dir_ + "/wpfont.def", fonts);
+
+    auto w = faults_e2e::run("wp2qlx", {"in.wp", "/dev/full", "/e"}, dir_);
+    EXPECT_EQ(w.exit_code, 1);
+    int count = last_count_before(w.out, kQlxWriteError);
+    EXPECT_GE(count, 0) << w.out.substr(w.out.size() > 200 ? w.out.size() - 200 : 0);
+    if (lines == kLong) {
+      // Stopped at the first failed write, long before the end, and the font
+      // definition file is not rewritten from a document cut short.
+      EXPECT_GT(count, 0);
+      EXPECT_LT(count, kLong / 2);
+      EXPECT_EQ(slurp(dir_ + "/wpfont.def"), fonts);
+    }
+
+    auto q = faults_e2e::run("qlx2wp", {"in.qlx", "/dev/full", "/e"}, dir_);
+    EXPECT_EQ(q.exit_code, 1);
+    EXPECT_EQ(q.out, fatal_text(kWpWriteError));
+
+    EXPECT_EQ(slurp(dir_ + "/in.wp"), wp_document(lines));
+    EXPECT_EQ(slurp(dir_ + "/in.qlx"), qlx_document(lines));
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// A file-size limit makes the write that crosses it short (the bytes up to the
+// limit are written) and the next one fail: the partial write must not be
+// taken for a whole one. What was written stays on disk.
+TEST_F(FaultsDisk, WriteCutShortByTheFileSizeLimitIsAWriteError) {
+  constexpr rlim_t kLimit = 40000;
+  write_file(dir_ + "/in.wp", wp_document(3000));
+  write_file(dir_ + "/in.qlx", qlx_document(3000));
+  faults_e2e::Conditions limited;
+  limited.max_file_size = kLimit;
+
+  auto w = faults_e2e::run("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, limited);
+  ASSERT_TRUE(w.started);
+  EXPECT_EQ(w.exit_code, 1);
+  EXPECT_GT(last_count_before(w.out, kQlxWriteError), 0);
+  EXPECT_EQ(fs::file_size(dir_ + "/out.qlx"), kLimit);
+  EXPECT_EQ(slurp(dir_ + "/out.qlx").substr(0, 2), "\x0bL");
+
+  auto q = faults_e2e::run("qlx2wp", {"in.qlx", "out.wp", "/e"}, dir_, limited);
+  ASSERT_TRUE(q.started);
+  EXPECT_EQ(q.exit_code, 1);
+  EXPECT_EQ(q.out, fatal_text(kWpWriteError));
+  EXPECT_EQ(fs::file_size(dir_ + "/out.wp"), kLimit);
+  EXPECT_EQ(slurp(dir_ + "/out.wp").substr(0, 4),
+            "\xff"
+            "WPC");
+}
+
+// A real file system of 64 KB that runs out of room under the output.
+TEST_F(FaultsDisk, OutputOnAFileSystemThatFillsUp) {
+  write_file(dir_ + "/in.wp", wp_document(3000));
+  write_file(dir_ + "/in.qlx", qlx_document(3000));
+  const std::string small = dir_ + "/small";
+  struct Case {
+    const char* program;
+    const char* input;
+    const char* output;
+    const char* message;
+  } cases[] = {{"wp2qlx", "in.wp", "out.qlx", kQlxWriteError},
+               {"qlx2wp", "in.qlx", "out.wp", kWpWriteError}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    fs::remove_all(small + "-after");
+    auto r = faults_e2e::run_on_small_file_system(
+        64, small, [] {}, c.program, {c.input, small + "/" + c.output, "/e"}, dir_, dir_);
+    if (!r) GTEST_SKIP() << "no tmpfs can be mounted here";
+    ASSERT_TRUE(r->started);
+    EXPECT_EQ(r->exit_code, 1);
+    if (std::string(c.program) == "wp2qlx")
+      EXPECT_GT(last_count_before(r->out, c.message), 0);
+    else
+      EXPECT_EQ(r->out, fatal_text(c.message));
+    auto size = fs::file_size(small + "-after/" + c.output);
+    EXPECT_GT(size, 0u);
+    EXPECT_LE(size, 64u * 1024);
+  }
+}
+
+// The font definition file a user already has: 16 attribute lines, 80 font
+// lines (the file is several KB, more than the documents), an empty line and a
+// last line without its CR LF. Both programs rewrite it as `kept` (WP2QLX stops
+// reading at the empty line, QLX2WP skips it, and neither reads a last line
+// without CR), so a rewrite that happened is visible.
+struct FontFile {
+  std::string kept, full;
+  FontFile() {
+    const char* attributes[] = {
+        "B = Bold",        "C = Small Caps", "C = Fine",       "C = Small",
+        "D = Extra Large", "D = Very Large", "D = Large",      "H = Superscript",
+        "I = Italics",     "L = Subscript",  "O = Strike-out", "S = Outline",
+        "S = Shadow",      "U = Underline",  "W = Redline",    "W = Double underline"};
+    for (const char* a : attributes) kept += std::string(a) + "\r\n";
+    for (int i = 0; i < 80; ++i)
+      kept += std::string(1, static_cast<char>('E' + i % 20)) + " = Typeface number " +
+              std::to_string(100 + i) + " of the office collection (Undefined in WordPerfect)\r\n";
+    full = kept + "\r\nY = a last line without its line end";
+  }
+};
+
+bool temporary_left(const std::string& dir) {
+  for (const auto& name : names_in(dir))
+    if (name.find(".fonts.def.") == 0) return true;
+  return false;
+}
+
+class FaultsFontFile : public FaultsDisk {
+ protected:
+  void SetUp() override {
+    FaultsDisk::SetUp();
+    // Documents of a few hundred bytes.
+    write_file(dir_ + "/in.wp", wp_document(2));
+    write_file(dir_ + "/a.qlx", qlx_document(2));
+    write_file(dir_ + "/b.qlx", qlx_document(3));
+  }
+  // WP2QLX rewrites the font file after every document; QLX2WP (with no screen
+  // to change a letter) from the second document of a batch on.
+  faults_e2e::Result run_wp2qlx(const std::string& fonts, const faults_e2e::Conditions& c) {
+    return faults_e2e::run("wp2qlx", {"in.wp", "out.qlx", fonts, "/e"}, dir_, c);
+  }
+  faults_e2e::Result run_qlx2wp(const std::string& fonts, const faults_e2e::Conditions& c) {
+    return faults_e2e::run("qlx2wp", {"*.qlx", "*.wp", fonts, "/e"}, dir_, c);
+  }
+  FontFile font_file_;
+};
+
+TEST_F(FaultsFontFile, RewriteReplacesTheFileWhenThereIsRoom) {
+  write_file(dir_ + "/fonts.def", font_file_.full);
+  fs::permissions(dir_ + "/fonts.def", fs::perms(0640));
+  auto w = run_wp2qlx("fonts.def", {});
+  EXPECT_EQ(w.exit_code, 0);
+  EXPECT_EQ(slurp(dir_ + "/fonts.def"), font_file_.kept);
+  EXPECT_EQ(fs::status(dir_ + "/fonts.def").permissions(), fs::perms(0640));
+
+  write_file(dir_ + "/fonts.def", font_file_.full);
+  auto q = run_qlx2wp("fonts.def", {});
+  EXPECT_EQ(q.exit_code, 0);
+  EXPECT_EQ(slurp(dir_ + "/fonts.def"), font_file_.kept);
+  EXPECT_FALSE(temporary_left(dir_));
+}
+
+// The rewrite fails part way (the file-size limit stops the temporary file
+// after 4 KB, while the documents stay far below it): WP2QLX ends with its write
+// error, QLX2WP says nothing; the old file is there as it was, with no
+// temporary file left beside it.
+TEST_F(FaultsFontFile, RewriteCutShortLeavesTheOldFile) {
+  faults_e2e::Conditions limited;
+  limited.max_file_size = 4096;
+  ASSERT_GT(font_file_.kept.size(), 4096u);
+  write_file(dir_ + "/fonts.def", font_file_.full);
+
+  auto w = run_wp2qlx("fonts.def", limited);
+  ASSERT_TRUE(w.started);
+  EXPECT_EQ(w.exit_code, 1);
+  EXPECT_GE(last_count_before(w.out, kQlxWriteError), 0) << w.out;
+  EXPECT_EQ(slurp(dir_ + "/fonts.def"), font_file_.full);
+  EXPECT_FALSE(temporary_left(dir_));
+
+  auto q = run_qlx2wp("fonts.def", limited);
+  ASSERT_TRUE(q.started);
+  EXPECT_EQ(q.exit_code, 0);
+  EXPECT_EQ(q.out, "");
+  EXPECT_EQ(slurp(dir_ + "/fonts.def"), font_file_.full);
+  EXPECT_EQ(slurp(dir_ + "/b.wp").substr(0, 4),
+            "\xff"
+            "WPC");
+  EXPECT_FALSE(temporary_left(dir_));
+}
+
+// The same on a file system that is full: the old file and a filler leave no
+// room for the temporary file.
+TEST_F(FaultsFontFile, RewriteOnAFullFileSystemLeavesTheOldFile) {
+  const std::string small = dir_ + "/small";
+  const std::string full = font_file_.full;
+  auto prepare = [small, full] {
+    write_file(small + "/fonts.def", full);
+    std::ofstream filler(small + "/filler", std::ios::binary);
+    std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  };
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    int exit_code;
+  } cases[] = {
+      {"wp2qlx", {"in.wp", "out.qlx", small + "/fonts.def", "/e"}, 1},
+      {"qlx2wp", {"*.qlx", "*.wp", small + "/fonts.def", "/e"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    fs::remove_all(small + "-after");
+    auto r =
+        faults_e2e::run_on_small_file_system(64, small, prepare, c.program, c.args, dir_, dir_);
+    if (!r) GTEST_SKIP() << "no tmpfs can be mounted here";
+    ASSERT_TRUE(r->started);
+    EXPECT_EQ(r->exit_code, c.exit_code);
+    if (c.exit_code == 1)
+      EXPECT_GE(last_count_before(r->out, kQlxWriteError), 0) << r->out;
+    else
+      EXPECT_EQ(r->out, "");
+    EXPECT_EQ(slurp(small + "-after/fonts.def"), full);
+    EXPECT_EQ(names_in(small + "-after"), (std::vector<std::string>{"filler", "fonts.def"}));
+  }
+}
+
+}  // namespace
