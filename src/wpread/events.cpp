@@ -2,7 +2,9 @@
 // returns (with their look-ahead), text runs and single-byte codes are decoded
 // here; codes C0h-CFh and D0h-FFh go to the fixed and variable code readers.
 #include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "wpread/reader.h"
@@ -45,6 +47,40 @@ constexpr std::array<uint8_t, 256> make_byte_classes() {
 }
 
 constexpr std::array<uint8_t, 256> kByteClass = make_byte_classes();
+
+// The bytes of an eight-byte word that are not text bytes (20h-7Fh other
+// than 2Dh), each marked by its top bit. With l the word's low seven bits of
+// every byte, no sum below carries from one byte into the next: a byte from
+// 80h up has its top bit; l + 60h has the top bit exactly where l >= 20h;
+// x = l XOR 2Dh is zero exactly at a hyphen, and x + 7Fh | x has the top bit
+// exactly where x is not zero.
+uint64_t non_text_bytes(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kTops = 0x8080808080808080;
+  const uint64_t l = w & ~kTops;
+  const uint64_t x = l ^ (kHyphen * kOnes);
+  const uint64_t control = ~(l + 0x60 * kOnes) & kTops;
+  const uint64_t hyphen = ~((x + 0x7F * kOnes) | x) & kTops;
+  return (w & kTops) | control | hyphen;
+}
+
+// The number of text bytes at the start of p[0..n). Documents are mostly
+// text, so the text run and the single-indent walk take it eight bytes at a
+// time: the first marked byte of a word ends the text.
+uint32_t text_length(const uint8_t* p, uint32_t n) {
+  uint32_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);  // the first byte is the lowest in a little-endian word
+    if (const uint64_t marks = non_text_bytes(w); marks != 0) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks)
+                                                                 : std::countl_zero(marks);
+      return i + static_cast<uint32_t>(bit / 8);
+    }
+  }
+  while (i < n && (kByteClass[p[i]] & kRunText) != 0) ++i;
+  return i;
+}
 
 }  // namespace
 
@@ -163,8 +199,12 @@ bool Reader::single_indent_check(uint32_t from) {
   while (at < held) {
     uint8_t b = w[at];
     uint8_t cls = kByteClass[b];
+    if (cls & kRunText) {
+      at += text_length(w + at, held - at);
+      continue;
+    }
     if ((cls & (kLineStop | kWalkCode)) == 0) {
-      ++at;  // text and single-byte codes: one byte
+      ++at;  // other bytes and single-byte codes: one byte
       continue;
     }
     if (cls & kLineStop) break;
@@ -216,13 +256,10 @@ void Reader::read_text_run() {
   uint8_t* p = window() + pos_;
   uint32_t held = held_from(0);
   uint32_t length = 0;
-  while (length < held) {
-    uint8_t b = p[length];
-    if ((kByteClass[b] & kRunText) == 0) {
-      if (b != kHardHyphen) break;
-      p[length] = kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
-    }
-    ++length;
+  for (;;) {
+    length += text_length(p + length, held - length);
+    if (length == held || p[length] != kHardHyphen) break;
+    p[length++] = kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
   }
   record_.text_length = static_cast<int16_t>(length);
   consume(length);

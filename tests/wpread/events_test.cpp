@@ -1,5 +1,7 @@
 // read_event: text runs, control bytes, returns and their look-ahead, the
 // single-indent check, single-byte codes, unknown codes and the window edge.
+#include <algorithm>
+
 #include "reader_harness.h"
 
 namespace wpread_test {
@@ -48,6 +50,50 @@ TEST(Events, TextRunEndsAtControlAndHighBytes) {
   EXPECT_EQ(seen[0].text, "a~\x7F");
   EXPECT_EQ(seen[1].text, "b");
   EXPECT_EQ(seen[2].text, "c");
+}
+
+// Text runs are scanned several bytes at a time: every byte value ends the
+// run or is taken, at every place within and across those steps.
+bool is_text_byte(int b) {
+  return b >= 0x20 && b <= 0x7F && b != 0x2D;
+}
+
+TEST(Events, EveryByteValueEndsTheRunOrIsTakenWhereverItStands) {
+  ReaderHarness h;
+  const std::vector<int> some = {0x00, 0x0A, 0x1F, 0x20, 0x2C, 0x2D,
+                                 0x2E, 0x7F, 0x80, 0xA9, 0xAD, 0xFF};
+  for (int at = 1; at <= 18; ++at) {
+    for (int b = 0; b < 256; ++b) {
+      if (at != 11 && std::find(some.begin(), some.end(), b) == some.end()) continue;
+      SCOPED_TRACE(testing::Message() << "byte " << b << " after " << at << " letters");
+      const std::string before(static_cast<size_t>(at), 'a');
+      h.start(text(before) + bytes({static_cast<uint8_t>(b)}) + repeat('z', 20));
+      const Seen first = h.events(1).at(0);
+      EXPECT_EQ(first.event, ev::text);
+      if (is_text_byte(b)) {
+        EXPECT_EQ(first.text, before + char(b) + std::string(20, 'z'));
+      } else if (b == 0xA9) {
+        EXPECT_EQ(first.text, before + "-" + std::string(20, 'z'));
+      } else {
+        EXPECT_EQ(first.text, before);
+      }
+    }
+  }
+}
+
+TEST(Events, SingleIndentWalkStopsOnlyAtTheLineEndBytes) {
+  ReaderHarness h;
+  for (int at = 0; at <= 17; ++at) {
+    for (int b = 0; b < 0xD0; ++b) {
+      if (b >= 0xC0 && b <= 0xC6) continue;  // codes, stepped over whole
+      SCOPED_TRACE(testing::Message() << "byte " << b << " after " << at << " letters");
+      const bool line_end = b == 0x0A || b == 0x0D || (b >= 0xAA && b <= 0xAE);
+      h.start(text("x") + soft_return() + repeat('a', static_cast<size_t>(at)) +
+              bytes({static_cast<uint8_t>(b)}) + text("zz") + indent_code(0, 600) + text("a"));
+      h.next();
+      EXPECT_EQ(h.next().event == ev::single_indent_line, !line_end);
+    }
+  }
 }
 
 TEST(Events, ControlBytes) {
