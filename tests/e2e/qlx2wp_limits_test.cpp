@@ -28,6 +28,33 @@ TEST(Qlx2WpLimits, HeaderOfTenThousandCharacters) {
   }
 }
 
+// One header line longer than the reader's 8192-byte window: the header
+// keeps what the window held (8191 characters), the rest of that line is
+// dropped, and none of it lands in the body.
+TEST(Qlx2WpLimits, HeaderLineLongerThanTheWindow) {
+  Workspace work;
+  work.write("in.qlx", "\x0b.H:" + std::string(10000, 'z') + "\r\nBody.\r\n");
+  ASSERT_EQ(work.run("qlx2wp", {"in.qlx", "out.wp", "/e"}).exit_code, 0);
+  const Bytes out = work.read("out.wp");
+  EXPECT_EQ(first_malformed_code(out, 76), -1);
+  EXPECT_EQ(count_of(out, 'z'), 8191u);
+  // All of them inside the header code, which ends before the body text.
+  const uint8_t head[] = {0xD5, 0x00};
+  const auto code = std::search(out.begin(), out.end(), std::begin(head), std::end(head));
+  ASSERT_NE(code, out.end());
+  ASSERT_GE(out.end() - code, 4);
+  const auto code_end = code + 4 + (code[2] | (code[3] << 8));
+  ASSERT_LE(code_end, out.end());
+  EXPECT_EQ(static_cast<size_t>(std::count(code, code_end, 'z')), 8191u);
+  const std::string body = "Body.";
+  EXPECT_NE(std::search(code_end, out.end(), body.begin(), body.end()), out.end());
+  if (have_peer_reader()) {
+    const PeerText peer = peer_read(work.path("out.wp"));
+    EXPECT_EQ(peer.exit_code, 0);
+    EXPECT_NE(peer.text.find("Body."), std::string::npos);
+  }
+}
+
 // A footnote of 100 KB is more than a WordPerfect code can carry (its length
 // word is 16 bits): the note keeps what fits, and the text after it is intact.
 TEST(Qlx2WpLimits, FootnoteOfOneHundredKilobytes) {
