@@ -36,8 +36,8 @@ namespace {
 // markers and note numbers.
 constexpr std::string_view kFontFile =
     "X = Bold\r\nC = Small Caps\r\nI = Italics\r\nU = Underline\r\nD = Large\r\n"
-    "F = Courier 10cpi(209,1,6,0,0,0,0,0,6,0,1,209/1234\r\n"
-    "M = Helvetica 12pt(209,1,8,0,1,2,3,4,5,6,8,0,1,209\r\n"
+    "F = Courier 10cpi(209,1,8,0,0,0,0,0,8,0,1,209/1234\r\n"
+    "M = Helvetica 12pt(209,1,8,0,1,2,3,4,8,0,1,209\r\n"
     "Q = Times Roman\r\n";
 
 // What a Quillex input may end with besides a converted document.
@@ -115,6 +115,61 @@ void convert(Conversion& c, const Paths& paths, size_t input_size, uint16_t wp_v
   fonts::write_font_file(c.fonts, paths.font_file);
 }
 
+// The whole output file.
+std::string read_output(const std::string& path) {
+  console::InputFile file;
+  if (!file.open(path)) fail("cannot read the output back");
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    size_t n = file.read(buffer, sizeof buffer);
+    bytes.append(buffer, n);
+    if (n < sizeof buffer) break;
+  }
+  return bytes;
+}
+
+[[noreturn]] void malformed(const char* what, size_t offset) {
+  std::fprintf(stderr, "fuzz_qlx2wp: malformed WordPerfect output: %s at offset %zu\n", what,
+               offset);
+  std::abort();
+}
+
+// The output must read as a WordPerfect 5.x document: the header, and a
+// document area of single bytes, fixed-length codes that end with their own
+// code byte, and variable-length codes whose closing length, subfunction and
+// code repeat the opening ones. A code cut short or framed with a wrong length
+// would make a WordPerfect reader lose the rest of the document.
+void check_wordperfect_output(std::string_view file) {
+  auto byte = [&](size_t i) { return static_cast<uint8_t>(file[i]); };
+  auto word = [&](size_t i) { return static_cast<size_t>(byte(i) | (byte(i + 1) << 8)); };
+  if (file.size() < 16) malformed("a file shorter than the header", 0);
+  if (file.substr(0, 4) != "\xffWPC") malformed("no signature", 0);
+  if (byte(8) != 1 || byte(9) != 0x0A) malformed("not a document", 8);
+  size_t start = word(4) | (word(6) << 16);
+  if (start < 16 || start > file.size()) malformed("a document area outside the file", 4);
+  constexpr size_t kFixedLength[8] = {4, 9, 11, 3, 3, 5, 6, 7};
+  size_t i = start;
+  while (i < file.size()) {
+    uint8_t b = byte(i);
+    if (b < 0xC0 || (b >= 0xC8 && b < 0xD0)) {
+      i += 1;
+    } else if (b < 0xC8) {
+      size_t n = kFixedLength[b - 0xC0];
+      if (i + n > file.size()) malformed("a fixed-length code cut short", i);
+      if (byte(i + n - 1) != b) malformed("a fixed-length code without its closing byte", i);
+      i += n;
+    } else {
+      if (i + 4 > file.size()) malformed("a variable-length code cut short", i);
+      size_t n = 4 + word(i + 2);
+      if (n < 8 || i + n > file.size()) malformed("a variable-length code longer than the file", i);
+      if (word(i + n - 4) != word(i + 2) || byte(i + n - 2) != byte(i + 1) || byte(i + n - 1) != b)
+        malformed("a variable-length code whose closing does not repeat its opening", i);
+      i += n;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -132,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       convert(*c, paths, size, wp_version);
       if (!c->output.close()) fail("closing the output failed");
       fuzz::show_messages(c->out);
+      if (!c->fonts.table.stop_flag) check_wordperfect_output(read_output(paths.output));
     } catch (const shell::FatalError& e) {
       fuzz::show_messages(c->out);
       std::string_view message = e.what();

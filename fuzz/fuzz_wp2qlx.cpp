@@ -28,7 +28,7 @@ namespace {
 // font with its captured code and identifier, one not defined in WordPerfect.
 constexpr std::string_view kFontFile =
     "B = Bold\r\nC = Small Caps\r\nI = Italics\r\nU = Underline\r\n"
-    "F = Courier 10cpi(209,1,6,0,0,0,0,0,6,0,1,209/1234\r\n"
+    "F = Courier 10cpi(209,1,8,0,0,0,0,0,8,0,1,209/1234\r\n"
     "M = Helvetica 12pt                (Undefined in WordPerfect)\r\n";
 
 // What a WordPerfect input may end with besides a converted document.
@@ -101,53 +101,92 @@ void convert(Conversion& c, const Paths& paths, size_t input_size) {
   fonts::write_font_file(c.fonts, paths.font_file, c.messages);
 }
 
-// The writer never puts a NUL byte into a Quillex file: QLX2WP refuses a file
-// with one among its first 8192 bytes.
-void check_output(const std::string& path) {
+// The whole output file.
+std::string read_output(const std::string& path) {
   console::InputFile file;
   if (!file.open(path)) fail("cannot read the output back");
-  uint8_t buffer[65536];
-  uint64_t offset = 0;
+  std::string bytes;
+  char buffer[65536];
   for (;;) {
     size_t n = file.read(buffer, sizeof buffer);
-    for (size_t i = 0; i < n; ++i)
-      if (buffer[i] == 0) {
-        std::fprintf(stderr, "fuzz_wp2qlx: NUL byte in the Quillex output at offset %llu\n",
-                     static_cast<unsigned long long>(offset + i));
-        std::abort();
-      }
-    offset += n;
+    bytes.append(buffer, n);
     if (n < sizeof buffer) break;
   }
+  return bytes;
+}
+
+// How one document ended: its output, or the fatal message that stopped it.
+struct Outcome {
+  bool fatal = false;
+  std::string text;  // the output file, or the message
+};
+
+// One document of a batch, from the opening of its files to their closing.
+Outcome run_document(Conversion& c, const Paths& paths, size_t size) {
+  Outcome outcome;
+  if (!c.input.open(paths.input)) fail("cannot open the input");
+  if (!c.output.create(paths.output)) fail("cannot create the output");
+  try {
+    convert(c, paths, size);
+    if (!c.output.close()) fail("closing the output failed");
+    fuzz::show_messages(c.out);
+    outcome.text = read_output(paths.output);
+    // The writer never puts a NUL byte into a Quillex file: QLX2WP refuses a
+    // file with one among its first 8192 bytes.
+    if (size_t at = outcome.text.find('\0'); at != std::string::npos) {
+      std::fprintf(stderr, "fuzz_wp2qlx: NUL byte in the Quillex output at offset %zu\n", at);
+      std::abort();
+    }
+  } catch (const shell::FatalError& e) {
+    fuzz::show_messages(c.out);
+    std::string_view message = e.what();
+    // "Can't continue past unknown code" comes after an extra line feed.
+    while (message.starts_with('\n')) message.remove_prefix(1);
+    bool known = false;
+    for (std::string_view m : kReaderMessages) known = known || m == message;
+    if (!known) fail("unexpected fatal message: ", message);
+    outcome.fatal = true;
+    outcome.text = message;
+  }
+  c.input.close();
+  c.output.close();
+  return outcome;
+}
+
+// The per-document reset of the program, after every document.
+void reset(Conversion& c) {
+  fonts::reset_font_table(c.fonts);
+  c.reader.reset();
+  c.writer.reset_writer();
 }
 
 }  // namespace
 
+// The input is converted twice, as the first and the second document of one
+// batch with the same font definition file: WP2QLX keeps nothing from one
+// document to the next, so both must end alike, byte for byte.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Paths paths;
   fuzz::write_file(paths.input, data, size);
-  fuzz::write_file(paths.font_file, kFontFile);
   int descriptors = fuzz::open_descriptor_count();
   {
     auto c = std::make_unique<Conversion>();
-    fonts::reset_font_table(c->fonts);
-    c->reader.reset();
-    c->writer.reset_writer();
-    if (!c->input.open(paths.input)) fail("cannot open the input");
-    if (!c->output.create(paths.output)) fail("cannot create the output");
-    try {
-      convert(*c, paths, size);
-      if (!c->output.close()) fail("closing the output failed");
-      fuzz::show_messages(c->out);
-      check_output(paths.output);
-    } catch (const shell::FatalError& e) {
-      fuzz::show_messages(c->out);
-      std::string_view message = e.what();
-      // "Can't continue past unknown code" comes after an extra line feed.
-      while (message.starts_with('\n')) message.remove_prefix(1);
-      bool known = false;
-      for (std::string_view m : kReaderMessages) known = known || m == message;
-      if (!known) fail("unexpected fatal message: ", message);
+    reset(*c);
+    fuzz::write_file(paths.font_file, kFontFile);
+    Outcome first = run_document(*c, paths, size);
+    reset(*c);
+    fuzz::write_file(paths.font_file, kFontFile);
+    Outcome second = run_document(*c, paths, size);
+    if (first.fatal != second.fatal || first.text != second.text) {
+      size_t at = 0;
+      while (at < first.text.size() && at < second.text.size() && first.text[at] == second.text[at])
+        ++at;
+      std::fprintf(stderr,
+                   "fuzz_wp2qlx: the second document of a batch ends otherwise than the first "
+                   "(%s, %zu bytes / %s, %zu bytes; first difference at byte %zu)\n",
+                   first.fatal ? "fatal" : "converted", first.text.size(),
+                   second.fatal ? "fatal" : "converted", second.text.size(), at);
+      std::abort();
     }
   }
   fuzz::check_descriptors(descriptors, "fuzz_wp2qlx");

@@ -1,9 +1,12 @@
 #include "fuzz_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -11,6 +14,21 @@
 namespace fuzz {
 
 namespace {
+
+constexpr std::string_view kPrefix = "wpqlx-fuzz-";
+
+// A process that ends on a finding (abort, a sanitizer report) leaves its
+// directory behind; the next one removes those whose process is gone.
+void remove_stale(const std::string& base) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+    std::string name = entry.path().filename().string();
+    if (!name.starts_with(kPrefix)) continue;
+    long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+    if (pid <= 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+      std::filesystem::remove_all(entry.path(), ec);
+  }
+}
 
 struct ScratchDir {
   std::string path;
@@ -20,7 +38,8 @@ struct ScratchDir {
     if (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0)
       base = "/dev/shm";
     if (const char* tmp = std::getenv("WPQLX_FUZZ_TMP")) base = tmp;
-    std::string pattern = base + "/wpqlx-fuzz-XXXXXX";
+    remove_stale(base);
+    std::string pattern = base + "/wpqlx-fuzz-" + std::to_string(getpid()) + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");
       std::abort();
@@ -28,6 +47,11 @@ struct ScratchDir {
     path = pattern;
   }
   ~ScratchDir() {
+    // WPQLX_FUZZ_KEEP keeps the files of the last input for a look at them.
+    if (std::getenv("WPQLX_FUZZ_KEEP") != nullptr) {
+      std::fprintf(stderr, "scratch directory kept: %s\n", path.c_str());
+      return;
+    }
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
   }
