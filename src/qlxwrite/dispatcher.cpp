@@ -55,7 +55,7 @@ void Writer::dispatch_event(const wpread::EventRecord& event) {
     attribute_switch_on(e - ev::attribute_on);
   } else if (e >= ev::attribute_off && e < ev::attribute_off + 16) {
     attribute_switch_off(e - ev::attribute_off);
-  } else if (!plain_note(e)) {
+  } else {
     switch (e) {
       case ev::text:
         write_text();
@@ -283,7 +283,10 @@ void Writer::dispatch_event(const wpread::EventRecord& event) {
         style_global_font();
         break;
       default:
-        break;  // no_event, page markers, definitions, table boxes
+        // The untranslatable features that are only noted; nothing for
+        // no_event, page markers, definitions and table boxes.
+        plain_note(e);
+        break;
     }
   }
   ev_ = &no_event_;

@@ -77,10 +77,9 @@ void Writer::write_note(std::string_view text) {
   end_pending_line();
 }
 
-bool Writer::plain_note(int16_t event) {
-  if (event < 0 || event >= kEventNumbers || kNoteOfEvent[event] == nullptr) return false;
+void Writer::plain_note(int16_t event) {
+  if (event < 0 || event >= kEventNumbers || kNoteOfEvent[event] == nullptr) return;
   write_note(kNoteOfEvent[event]);
-  return true;
 }
 
 void Writer::table_of_authority() {

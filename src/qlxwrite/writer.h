@@ -280,7 +280,8 @@ class Writer {
 
   // untranslatable.cpp
   void write_note(std::string_view text);
-  bool plain_note(int16_t event);
+  // The note of an event that stands for a feature Quillex lacks, if it has one.
+  void plain_note(int16_t event);
   void table_of_authority();
   void style_note(std::string_view text);
   void date_format();
