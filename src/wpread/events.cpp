@@ -48,35 +48,33 @@ constexpr std::array<uint8_t, 256> make_byte_classes() {
 
 constexpr std::array<uint8_t, 256> kByteClass = make_byte_classes();
 
-// The bytes of an eight-byte word that are not text bytes (20h-7Fh other
-// than 2Dh), each marked by its top bit. With l the word's low seven bits of
-// every byte, no sum below carries from one byte into the next: a byte from
-// 80h up has its top bit; l + 60h has the top bit exactly where l >= 20h;
-// x = l XOR 2Dh is zero exactly at a hyphen, and x + 7Fh | x has the top bit
-// exactly where x is not zero.
-uint64_t non_text_bytes(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kTops = 0x8080808080808080;
-  const uint64_t l = w & ~kTops;
-  const uint64_t x = l ^ (kHyphen * kOnes);
-  const uint64_t control = ~(l + 0x60 * kOnes) & kTops;
-  const uint64_t hyphen = ~((x + 0x7F * kOnes) | x) & kTops;
-  return (w & kTops) | control | hyphen;
+// Sixteen bytes as one vector: the compiler turns the byte-wise operations
+// below into SIMD instructions (SSE2, NEON) where the machine has them.
+using Vector16 = uint8_t __attribute__((vector_size(16)));
+
+// The index of the first marked byte of an eight-byte word whose marked
+// bytes are FFh and the others 0; the first byte is the lowest of a word
+// loaded on a little-endian machine and the highest on a big-endian one.
+uint32_t first_marked(uint64_t marks) {
+  const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks)
+                                                             : std::countl_zero(marks);
+  return static_cast<uint32_t>(bit / 8);
 }
 
-// The number of text bytes at the start of p[0..n). Documents are mostly
-// text, so the text run and the single-indent walk take it eight bytes at a
-// time: the first marked byte of a word ends the text.
+// The number of text bytes (20h-7Fh other than 2Dh) at the start of p[0..n).
+// Documents are mostly text, so the text run and the single-indent walk take
+// it sixteen bytes at a time: b - 20h, wrapping, is below 60h exactly for the
+// bytes 20h-7Fh; a byte that is not text, or 2Dh, ends the text.
 uint32_t text_length(const uint8_t* p, uint32_t n) {
   uint32_t i = 0;
-  for (; n - i >= 8; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, sizeof w);  // the first byte is the lowest in a little-endian word
-    if (const uint64_t marks = non_text_bytes(w); marks != 0) {
-      const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks)
-                                                                 : std::countl_zero(marks);
-      return i + static_cast<uint32_t>(bit / 8);
-    }
+  for (; n - i >= 16; i += 16) {
+    Vector16 v;
+    std::memcpy(&v, p + i, sizeof v);
+    const auto marks = (v - 0x20 >= 0x60) | (v == kHyphen);
+    uint64_t half[2];
+    std::memcpy(half, &marks, sizeof half);
+    if (half[0] != 0) return i + first_marked(half[0]);
+    if (half[1] != 0) return i + 8 + first_marked(half[1]);
   }
   while (i < n && (kByteClass[p[i]] & kRunText) != 0) ++i;
   return i;
