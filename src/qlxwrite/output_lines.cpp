@@ -124,11 +124,6 @@ void Writer::buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
   if (b != 0) buffer.append(b);
 }
 
-void Writer::write_out(ByteBuffer<kFontBufferBytes>& buffer) {
-  if (!buffer.empty()) put_bytes(buffer.data.data(), buffer.size);
-  buffer.clear();
-}
-
 void Writer::route_on(uint8_t b) {
   if (b == 0) return;
   if (s_.header_mode != HeaderMode::none) {

@@ -214,7 +214,12 @@ class Writer {
 
   // output_lines.cpp
   void put_bytes(const uint8_t* p, size_t n);
-  void write_out(ByteBuffer<kFontBufferBytes>& buffer);
+  // Inline: every text writes out both font buffers, and they are mostly empty.
+  void write_out(ByteBuffer<kFontBufferBytes>& buffer) {
+    if (buffer.empty()) return;
+    put_bytes(buffer.data.data(), buffer.size);
+    buffer.clear();
+  }
   static void buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b);
 
   // rulers.cpp
