@@ -41,7 +41,8 @@ size_t Reader::line_cr(size_t from) const {
 // Where the parts of the header line holding `from` end: the line's CR, or
 // for a line longer than the window the limit set when the line was begun.
 size_t Reader::part_line_end(size_t from) const {
-  if (capture_.overlong) return static_cast<size_t>(capture_.line_limit);
+  if (capture_.overlong && capture_.line_limit >= 0)
+    return std::min(static_cast<size_t>(capture_.line_limit), window_end_);
   return line_cr(from);
 }
 
