@@ -71,6 +71,8 @@ class Reader {
 
   // window.cpp
   void refill_window();
+  void continue_past_held();
+  void compact_and_top_up();
   void empty_window_at(uint64_t file_offset);
   bool fill_window_from(uint64_t file_offset, uint32_t length);
   // Window bytes at an offset from the read position; 0 past the data held,

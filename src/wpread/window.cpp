@@ -35,30 +35,46 @@ bool Reader::fill_window_from(uint64_t file_offset, uint32_t length) {
   return got == length;
 }
 
+// Most calls only move the window start over the bytes consumed; the rare
+// cases (a code skipped past the data held, a buffer to compact or to top up)
+// are functions of their own, so that the common path stays short.
 void Reader::refill_window() {
   if (pos_ > fill_) {
-    // A code longer than the data held was skipped: continue at its end.
-    uint64_t target = window_offset_ + pos_;
-    uint64_t physical = uint64_t{base_} + pos_;
-    if (physical <= data_end_) {
-      // The read-ahead already holds that part of the file, unchanged (the
-      // reader writes only inside the window, which lies behind the target).
-      base_ = static_cast<uint32_t>(physical);
-      window_offset_ = target;
-      pos_ = 0;
-    } else if (end_of_input_) {
-      // Everything up to the end of the file was held: nothing is left there.
-      base_ = data_end_ = pos_ = 0;
-      window_offset_ = target;
-    } else {
-      empty_window_at(target);
-    }
+    continue_past_held();
   } else {
     base_ += pos_;
     window_offset_ += pos_;
     pos_ = 0;
   }
+  const uint32_t held = data_end_ - base_;
+  if (base_ > kBufferSize - kWindowSize ||
+      (!end_of_input_ && held < kWindowSize && input_ != nullptr)) {
+    compact_and_top_up();
+    return;
+  }
+  fill_ = std::min(held, kWindowSize);
+}
 
+// A code longer than the data held was skipped: continue at its end.
+void Reader::continue_past_held() {
+  uint64_t target = window_offset_ + pos_;
+  uint64_t physical = uint64_t{base_} + pos_;
+  if (physical <= data_end_) {
+    // The read-ahead already holds that part of the file, unchanged (the
+    // reader writes only inside the window, which lies behind the target).
+    base_ = static_cast<uint32_t>(physical);
+    window_offset_ = target;
+    pos_ = 0;
+  } else if (end_of_input_) {
+    // Everything up to the end of the file was held: nothing is left there.
+    base_ = data_end_ = pos_ = 0;
+    window_offset_ = target;
+  } else {
+    empty_window_at(target);
+  }
+}
+
+void Reader::compact_and_top_up() {
   // The whole window must lie inside the buffer: end markers are written up
   // to its last bytes even where the file ended before them.
   uint32_t held = data_end_ - base_;
