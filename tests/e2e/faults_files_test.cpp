@@ -103,6 +103,56 @@ TEST_F(FaultsFiles, InputWithoutReadPermission) {
   }
 }
 
+// A font definition file name that names no regular file: the programs
+// convert with the attribute rows alone and leave the thing named alone.
+void expect_converted_without_font_file(const std::string& dir, const std::string& fonts) {
+  faults_e2e::Conditions limited;
+  limited.time_limit = 20;
+  for (auto [program, input, output] :
+       {std::tuple{"wp2qlx", "in.wp", "out.qlx"}, std::tuple{"qlx2wp", "in.qlx", "out.wp"}}) {
+    SCOPED_TRACE(std::string(program) + " with the font file " + fonts);
+    auto r = faults_e2e::run(program, {input, output, fonts, "/e"}, dir, limited);
+    ASSERT_NE(r.exit_code, -1) << "killed after " << limited.time_limit << " s";
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(slurp(dir + "/" + output).find("A letter."), std::string::npos);
+  }
+}
+
+TEST_F(FaultsFiles, FontFileThatIsADirectory) {
+  fs::create_directory(dir_ + "/fonts");
+  expect_converted_without_font_file(dir_, "fonts");
+  EXPECT_TRUE(fs::is_empty(dir_ + "/fonts"));
+}
+
+TEST_F(FaultsFiles, FontFileThatNeverEndsOrBlocks) {
+  GTEST_SKIP() << "known fault: the font definition file is read from a device "
+                  "without end (/dev/zero: zero bytes and no line feed, read for ever) and "
+                  "opened as a pipe with no writer (blocks)";
+  expect_converted_without_font_file(dir_, "/dev/zero");
+  EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+  ASSERT_EQ(mkfifo((dir_ + "/pipe.def").c_str(), 0644), 0);
+  expect_converted_without_font_file(dir_, "pipe.def");
+  EXPECT_TRUE(fs::is_fifo(dir_ + "/pipe.def"));
+}
+
+// The font definition file named on the command line is the document being
+// converted (a slip in the order of the arguments): rewriting the font file
+// must not replace the user's document with the font table.
+TEST_F(FaultsFiles, FontFileThatIsTheInputDocument) {
+  GTEST_SKIP() << "known fault: the font table is written over the input document";
+  const std::string wp = slurp(dir_ + "/in.wp");
+  faults_e2e::run("wp2qlx", {"in.wp", "out.qlx", "in.wp", "/e"}, dir_);
+  EXPECT_EQ(slurp(dir_ + "/in.wp"), wp);
+
+  // QLX2WP rewrites the font file from the second document of a batch on.
+  fs::create_directory(dir_ + "/batch");
+  write_file(dir_ + "/batch/a.qlx", "First.\r\n");
+  write_file(dir_ + "/batch/b.qlx", "Second.\r\n");
+  faults_e2e::run("qlx2wp", {"*.qlx", "*.wp", "b.qlx", "/e"}, dir_ + "/batch");
+  EXPECT_EQ(slurp(dir_ + "/batch/a.qlx"), "First.\r\n");
+  EXPECT_EQ(slurp(dir_ + "/batch/b.qlx"), "Second.\r\n");
+}
+
 class FaultsBatch : public ::testing::Test {
  protected:
   // In memory when the machine offers it: thousands of files are made, and the
@@ -142,7 +192,8 @@ class FaultsBatch : public ::testing::Test {
     // and the font definition file: one left open per document exhausts them
     // long before the end.
     conditions.max_descriptors = 32;
-    conditions.measure_peak = true;
+    // LeakSanitizer cannot check a traced process at its exit.
+    conditions.measure_peak = !kAddressSanitizer;
     bool to_qlx = std::string(program) == "wp2qlx";
     return faults_e2e::run(
         program, {to_qlx ? "in/*.wp" : "in/*.qlx", to_qlx ? "out/*.qlx" : "out/*.wp", "/e"}, dir_,

@@ -43,6 +43,8 @@ struct Conditions {
   // exits, seen by tracing it). ru_maxrss from wait4 would not do: it also
   // counts the forked copy of the test process before the exec.
   bool measure_peak = false;
+  // Seconds after which the program is killed (SIGALRM); 0 for no limit.
+  unsigned time_limit = 0;
 };
 
 struct Result {
@@ -98,6 +100,7 @@ inline Result run(const std::string& program, const std::vector<std::string>& ar
       rlimit limit{*conditions.max_descriptors, *conditions.max_descriptors};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
     }
+    if (conditions.time_limit > 0) alarm(conditions.time_limit);
     if (conditions.measure_peak && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
     std::vector<char*> argv;
     std::string argv0 = path;
@@ -114,13 +117,16 @@ inline Result run(const std::string& program, const std::vector<std::string>& ar
   if (conditions.measure_peak && WIFSTOPPED(status)) {
     // Stopped after the exec: stop it again when it is about to exit, while
     // its memory is still there to be looked at.
-    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+    // A further exec (a wrapper that runs the program) is an event too, not a
+    // signal to pass on.
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+           PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
     ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
       long signal_to_pass = 0;
       if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8)))
         r.peak_kb = peak_resident_kb(pid);
-      else
+      else if ((status >> 16) == 0)
         signal_to_pass = WSTOPSIG(status);
       ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(signal_to_pass));
     }
