@@ -165,6 +165,7 @@ void Reader::reset() {
   first_line_ = false;
   line_counter_ = 0;
   index_entry_line_ = false;
+  skip_line_pending_ = false;
 
   wrap_ = true;
   s_flag_ = false;

@@ -139,9 +139,18 @@ bool Reader::end_of_line() {
 
 // After a ruler, a dot command or a page break: prepare the next line and
 // leave the position on the LF that ends the current one (or at the end of
-// the data when there is none).
+// the data when there is none). A line whose LF lies beyond the window is
+// left at the window's end: next_state steps over the rest of it first and
+// prepares the next line then, so that nothing of the command line is read as
+// text. Inside a header or footer line the capture ends the line itself.
 void Reader::end_of_command_line() {
   const size_t lf = find_lf(position_);
+  if (lf >= window_end_ && capture_.phase == 0 && !(window_end_ == filled_ && end_reached_)) {
+    skip_line_pending_ = true;
+    position_ = window_end_;
+    at_line_start_ = true;
+    return;
+  }
   const size_t next = lf < window_end_ ? lf + 1 : window_end_;
   if (line_has_markers(next)) {
     prepare_marker_line(next);

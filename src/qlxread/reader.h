@@ -216,6 +216,9 @@ class Reader {
   bool first_line_ = false;
   uint32_t line_counter_ = 0;
   bool index_entry_line_ = false;
+  // A command line longer than the window: the rest of it, up to its LF, is
+  // stepped over before anything else is read.
+  bool skip_line_pending_ = false;
 
   // Ruler flags and word wrap.
   bool wrap_ = true;

@@ -73,6 +73,15 @@ void Reader::next_state() {
     record_.state = ST_END;
     return;
   }
+  if (skip_line_pending_) {
+    // The rest of a command line longer than the window, a window at a time.
+    position_ = find_lf(position_);
+    if (position_ < window_end_ || (window_end_ == filled_ && end_reached_)) {
+      skip_line_pending_ = false;
+      end_of_command_line();  // the LF is read next
+    }
+    return;
+  }
   if (capture_.phase != 0 && capture_.due) {
     run_capture_phase();
     return;

@@ -253,5 +253,42 @@ TEST_F(ReaderTest, NoteNumberOfTwentyDigitsKeepsFour) {
   EXPECT_STREQ(reader_->notes().number_text.data(), "7777");
 }
 
+// A command line longer than the window (an unknown command, a text command,
+// a page break line, a V ruler) is stepped over up to its LF: none of it is
+// read as document text, and the next line is prepared as after any command.
+TEST_F(ReaderTest, CommandLinesLongerThanTheWindow) {
+  struct LongLine {
+    const char* name;
+    std::string line;
+    std::string expected;
+  };
+  const std::string filler(20000, 'c');
+  const LongLine cases[] = {
+      {"UnknownCommand", K + ".Z" + filler, "\"body\" HARD_RETURN END"},
+      {"LongerThanTheBuffer", K + ".Z" + std::string(100000, 'c'), "\"body\" HARD_RETURN END"},
+      {"TextCommand", K + ".TI:" + filler, "DOT_TI \"body\" HARD_RETURN END"},
+      {"PageBreakLine", "\x0C\x0F" + filler, "HARD_PAGE \"body\" HARD_RETURN END"},
+      {"VRuler", K + "L--V" + filler, "RULER \"body\" HARD_RETURN END"},
+  };
+  for (const LongLine& c : cases) {
+    reader_->reset();
+    open(c.line + CRLF + "body" + CRLF);
+    const auto steps = run();
+    EXPECT_EQ(describe(steps), c.expected) << c.name;
+    const Step ti = first_of(steps, ST_DOT_TI);
+    if (ti.state == ST_DOT_TI) {
+      EXPECT_EQ(ti.text, filler.substr(0, kWindowBytes - 5)) << c.name;
+    }
+  }
+  // The line after the long one holds tab-stop markers: they are read.
+  reader_->reset();
+  open(K + ".Z" + filler + CRLF + "a   b\x0E" + CRLF);
+  EXPECT_EQ(describe(), "TAB_STOPS \"a\" TAB \"b\" HARD_RETURN END");
+  // A long last line without CR LF simply ends the document.
+  reader_->reset();
+  open("x" + CRLF + K + ".Z" + filler);
+  EXPECT_EQ(describe(), "\"x\" SOFT_RETURN END");
+}
+
 }  // namespace
 }  // namespace qlxread_test
