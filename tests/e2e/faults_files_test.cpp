@@ -103,6 +103,23 @@ TEST_F(FaultsFiles, InputWithoutReadPermission) {
   }
 }
 
+// A file that opens but cannot be read: reading a process's own memory file
+// from offset 0 fails (nothing is mapped there). The output was created before
+// the input was checked and stays, empty.
+TEST_F(FaultsFiles, InputWhoseReadFails) {
+  for (auto [program, output, message] :
+       {std::tuple{"wp2qlx", "out.qlx", "Error reading from input (WordPerfect) file"},
+        std::tuple{"qlx2wp", "out.wp", "Error reading from input (Quillex) file"}}) {
+    SCOPED_TRACE(program);
+    auto r = faults_e2e::run(program, {"/proc/self/mem", output, "/e"}, dir_);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, fatal_text(message));
+    ASSERT_TRUE(fs::exists(dir_ + "/" + output));
+    EXPECT_EQ(fs::file_size(dir_ + "/" + output), 0u);
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/wpfont.def"));
+}
+
 // A font definition file name that names no regular file: the programs
 // convert with the attribute rows alone and leave the thing named alone.
 void expect_converted_without_font_file(const std::string& dir, const std::string& fonts) {
