@@ -110,9 +110,13 @@ void Writer::build_ruler() {
 }
 
 void Writer::emit_ruler() {
+  // A ruler is written only while the line holds nothing yet (column 0);
+  // testing that first spares the comparison of the rulers for every later
+  // text of the line.
+  if (s_.column != 0) return;
   if ((s_.ruler == s_.last_ruler || format_.table_mode) && s_.ruler_written_once) return;
   const Ruler written = with_pitch_mark(s_.ruler);
-  if ((s_.ruler_written_once && written == s_.last_ruler_written) || s_.column != 0) return;
+  if (s_.ruler_written_once && written == s_.last_ruler_written) return;
   pend_bytes(written.bytes.data(), written.length);
   pend_byte(qlx::kCr);
   pend_byte(qlx::kLf);
