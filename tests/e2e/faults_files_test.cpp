@@ -170,6 +170,35 @@ TEST_F(FaultsFiles, FontFileThatIsTheInputDocument) {
   EXPECT_EQ(slurp(dir_ + "/batch/b.qlx"), "Second.\r\n");
 }
 
+// Started with standard input and output closed, the program gets descriptors
+// 0 and 1 for its input and output documents: what it sends to standard output
+// (the progress counts of WP2QLX) must not go into the converted document.
+TEST_F(FaultsFiles, ClosedStandardInputAndOutput) {
+  GTEST_SKIP() << "known fault: the progress counts are written into the output document";
+  wpbuild::Bytes body;
+  std::string qlx;
+  for (int i = 1; i <= 3000; ++i) {
+    body += wpbuild::text("Line " + std::to_string(i)) + wpbuild::hard_return();
+    qlx += "Line " + std::to_string(i) + "\r\n";
+  }
+  wpbuild::Document doc;
+  doc.body(body);
+  wpbuild::Bytes wp = doc.build();
+  write_file(dir_ + "/long.wp", std::string(wp.begin(), wp.end()));
+  write_file(dir_ + "/long.qlx", qlx);
+  faults_e2e::Conditions closed;
+  closed.input_and_output_closed = true;
+  for (auto [program, input, output] :
+       {std::tuple{"wp2qlx", "long.wp", "out.qlx"}, std::tuple{"qlx2wp", "long.qlx", "out.wp"}}) {
+    SCOPED_TRACE(program);
+    ASSERT_EQ(faults_e2e::run(program, {input, output, "/e"}, dir_).exit_code, 0);
+    const std::string expected = slurp(dir_ + "/" + output);
+    auto r = faults_e2e::run(program, {input, output, "/e"}, dir_, closed);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(slurp(dir_ + "/" + output), expected);
+  }
+}
+
 class FaultsBatch : public ::testing::Test {
  protected:
   // In memory when the machine offers it: thousands of files are made, and the

@@ -43,6 +43,9 @@ struct Conditions {
   // exits, seen by tracing it). ru_maxrss from wait4 would not do: it also
   // counts the forked copy of the test process before the exec.
   bool measure_peak = false;
+  // Standard input and output closed, as a daemon may start a program; the
+  // first files the program opens then get descriptors 0 and 1.
+  bool input_and_output_closed = false;
   // Seconds after which the program is killed (SIGALRM); 0 for no limit.
   unsigned time_limit = 0;
 };
@@ -87,6 +90,10 @@ inline Result run(const std::string& program, const std::vector<std::string>& ar
     dup2(out, 1);
     dup2(err, 2);
     for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (conditions.input_and_output_closed) {
+      close(0);
+      close(1);
+    }
     if (conditions.as_nobody &&
         (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
       _exit(126);
