@@ -77,4 +77,9 @@ class OutputFile {
 bool same_file(const std::string& a, const std::string& b);
 bool file_exists(const std::string& path);
 
+// A program started with standard input, output or error closed would open
+// its documents on those descriptors, and then write its messages into them.
+// Each closed one is opened on /dev/null; returns false when that fails.
+bool ensure_standard_descriptors();
+
 }  // namespace console

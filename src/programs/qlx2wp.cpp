@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/files.h"
 #include "console/terminal.h"
 #include "fonts/font_file.h"
 #include "fonts/font_table.h"
@@ -90,6 +91,7 @@ class Qlx2WpHooks : public shell::ProgramHooks {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!console::ensure_standard_descriptors()) return 1;
   std::vector<std::string> args(argv + 1, argv + argc);
   auto console = console::open_program_console();
   shell::Messages messages(shell::Program::qlx2wp, *console, stdout);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/files.h"
 #include "console/terminal.h"
 #include "fonts/font_file.h"
 #include "fonts/font_table.h"
@@ -72,6 +73,7 @@ class Wp2QlxHooks : public shell::ProgramHooks {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!console::ensure_standard_descriptors()) return 1;
   std::vector<std::string> args(argv + 1, argv + argc);
   auto console = console::open_program_console();
   shell::Messages messages(shell::Program::wp2qlx, *console, stdout);
