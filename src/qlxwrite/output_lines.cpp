@@ -13,9 +13,8 @@ namespace {
 constexpr std::string_view kWriteError = "Error writing to output (QLX) file";
 }
 
-void Writer::put_byte(uint8_t b) {
-  if (b == 0) return;
-  if (output_ == nullptr || !output_->put(b)) messages_.report(kWriteError, true);
+void Writer::write_error() {
+  messages_.report(kWriteError, true);
 }
 
 void Writer::put_bytes(const uint8_t* p, size_t n) {
@@ -24,8 +23,7 @@ void Writer::put_bytes(const uint8_t* p, size_t n) {
   while (n > 0) {
     const auto* nul = static_cast<const uint8_t*>(std::memchr(p, 0, n));
     const size_t run = nul == nullptr ? n : static_cast<size_t>(nul - p);
-    if (run > 0 && (output_ == nullptr || !output_->write(p, run)))
-      messages_.report(kWriteError, true);
+    if (run > 0 && (output_ == nullptr || !output_->write(p, run))) write_error();
     if (nul == nullptr) break;
     p += run + 1;
     n -= run + 1;

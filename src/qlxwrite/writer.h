@@ -184,7 +184,10 @@ class Writer {
   // Primitives. Every failed write is fatal with "Error writing to output
   // (QLX) file". No NUL byte is ever written: Quillex readers refuse a file
   // with one near its start, and the format ignores it anyway.
-  void put_byte(uint8_t b);
+  // Inline: line ends, padding and font letters write single bytes often.
+  void put_byte(uint8_t b) {
+    if (b != 0 && (output_ == nullptr || !output_->put(b))) write_error();
+  }
   void put_text(std::string_view s);
   void pend_byte(uint8_t b);
   void pend_bytes(const uint8_t* p, size_t n);
@@ -213,6 +216,7 @@ class Writer {
   std::string_view event_text() const;
 
   // output_lines.cpp
+  void write_error();
   void put_bytes(const uint8_t* p, size_t n);
   // Inline: every text writes out both font buffers, and they are mostly empty.
   void write_out(ByteBuffer<kFontBufferBytes>& buffer) {
