@@ -174,7 +174,6 @@ TEST_F(FaultsFiles, FontFileThatIsTheInputDocument) {
 // 0 and 1 for its input and output documents: what it sends to standard output
 // (the progress counts of WP2QLX) must not go into the converted document.
 TEST_F(FaultsFiles, ClosedStandardInputAndOutput) {
-  GTEST_SKIP() << "known fault: the progress counts are written into the output document";
   wpbuild::Bytes body;
   std::string qlx;
   for (int i = 1; i <= 3000; ++i) {
