@@ -108,7 +108,8 @@ inline Result run(const std::string& program, const std::vector<std::string>& ar
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
     }
     if (conditions.time_limit > 0) alarm(conditions.time_limit);
-    if (conditions.measure_peak && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
+    // Where tracing is not allowed the program runs untraced (no peak).
+    if (conditions.measure_peak) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     std::vector<char*> argv;
     std::string argv0 = path;
     argv.push_back(argv0.data());
