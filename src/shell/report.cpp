@@ -93,8 +93,13 @@ void Messages::show_progress(int32_t count) {
       console_.leave_screen();
       console_.flush_text();
     }
-    std::fwrite(digits.data(), 1, digits.size(), out_);
-    if (count != 1) std::fputc('\r', out_);
+    // One write of the count and its carriage return; the stream is only
+    // ever used from this thread, so its lock is not taken at every line.
+    char text[8];
+    std::memcpy(text, digits.data(), digits.size());
+    size_t len = digits.size();
+    if (count != 1) text[len++] = '\r';
+    fwrite_unlocked(text, 1, len, out_);
     if (in_step) std::fflush(out_);
     if (count == 1) console_.write_text(" Lines processed\r");
     return;
