@@ -23,6 +23,21 @@ bool InputFile::open(const std::string& path) {
   return true;
 }
 
+bool InputFile::open_regular(const std::string& path) {
+  close();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  eof_ = error_ = false;
+  return true;
+}
+
 size_t InputFile::read(void* buffer, size_t n) {
   if (fd_ < 0) {
     error_ = true;

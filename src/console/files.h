@@ -17,8 +17,11 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() { close(); }
 
-  // Opens a regular file for binary reading; a directory or a missing file fails.
+  // Opens a file for binary reading; a directory or a missing file fails.
   bool open(const std::string& path);
+  // As open, but only a regular file: a device or a pipe fails without
+  // waiting for a writer (a settings file that never ends or blocks).
+  bool open_regular(const std::string& path);
   bool is_open() const { return fd_ >= 0; }
   // Reads up to n bytes; fewer means the end was reached or an error happened.
   size_t read(void* buffer, size_t n);

@@ -36,7 +36,7 @@ void load_font_file(Qlx2WpFonts& fonts, const std::string& font_file_name, bool 
                     console::Console& console, shell::Messages&) {
   FontTable& table = fonts.table;
   console::InputFile file;
-  if (!file.open(font_file_name)) {
+  if (!file.open_regular(font_file_name)) {
     // No file: the attribute rows as they are.
     fonts.letters.screen_font_count = table.font_count;
     if (!express_mode) run_font_screen(fonts, console);

@@ -146,7 +146,7 @@ void load_font_file(Wp2QlxFonts& fonts, const std::string& font_file_name, bool 
   FontTable& table = fonts.table;
   {
     console::InputFile file;
-    if (file.open(font_file_name)) {
+    if (file.open_regular(font_file_name)) {
       FontFileLines lines(file, kWp2QlxLineLimit);
       while (auto line = lines.next()) {
         // An empty line ends the definitions; a line beginning with "(" is a

@@ -40,11 +40,18 @@ void convert_one_document(Run& run) {
     run.messages.report("Error opening output file", true);
   if (run.program == Program::wp2qlx) settings.base_name = base_name_of(settings.input_name);
   run.messages.set_document_names(settings.input_name, settings.output_name);
-  run.hooks.check_input(files, settings);
-  if (!settings.express_mode && settings.banner_enabled)
+  // The font definition file is rewritten after the conversion: one that is
+  // this document's input or output on disk would be replaced by the font
+  // table. For this document it counts as a file that cannot be opened.
+  RunSettings document = settings;
+  if (console::same_file(settings.font_file_name, settings.input_name) ||
+      console::same_file(settings.font_file_name, settings.output_name))
+    document.font_file_name.clear();
+  run.hooks.check_input(files, document);
+  if (!document.express_mode && document.banner_enabled)
     show_banner(run.program, run.messages.console(), run.banner_colours);
-  if (run.program == Program::qlx2wp) run.hooks.load_fonts(files, settings);
-  if (!run.hooks.stopped()) run.hooks.convert(files, settings);
+  if (run.program == Program::qlx2wp) run.hooks.load_fonts(files, document);
+  if (!run.hooks.stopped()) run.hooks.convert(files, document);
   if (!close_document_files(files)) run.messages.report(write_error_message(run.program), true);
   run.messages.flush();
   run.hooks.reset();

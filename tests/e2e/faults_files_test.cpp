@@ -142,9 +142,6 @@ TEST_F(FaultsFiles, FontFileThatIsADirectory) {
 }
 
 TEST_F(FaultsFiles, FontFileThatNeverEndsOrBlocks) {
-  GTEST_SKIP() << "known fault: the font definition file is read from a device "
-                  "without end (/dev/zero: zero bytes and no line feed, read for ever) and "
-                  "opened as a pipe with no writer (blocks)";
   expect_converted_without_font_file(dir_, "/dev/zero");
   EXPECT_TRUE(fs::is_character_file("/dev/zero"));
   ASSERT_EQ(mkfifo((dir_ + "/pipe.def").c_str(), 0644), 0);
@@ -156,10 +153,14 @@ TEST_F(FaultsFiles, FontFileThatNeverEndsOrBlocks) {
 // converted (a slip in the order of the arguments): rewriting the font file
 // must not replace the user's document with the font table.
 TEST_F(FaultsFiles, FontFileThatIsTheInputDocument) {
-  GTEST_SKIP() << "known fault: the font table is written over the input document";
   const std::string wp = slurp(dir_ + "/in.wp");
-  faults_e2e::run("wp2qlx", {"in.wp", "out.qlx", "in.wp", "/e"}, dir_);
+  EXPECT_EQ(faults_e2e::run("wp2qlx", {"in.wp", "out.qlx", "in.wp", "/e"}, dir_).exit_code, 0);
   EXPECT_EQ(slurp(dir_ + "/in.wp"), wp);
+  // Nor over the document just converted.
+  const std::string converted = slurp(dir_ + "/out.qlx");
+  ASSERT_FALSE(converted.empty());
+  EXPECT_EQ(faults_e2e::run("wp2qlx", {"in.wp", "d.qlx", "d.qlx", "/e"}, dir_).exit_code, 0);
+  EXPECT_EQ(slurp(dir_ + "/d.qlx"), converted);
 
   // QLX2WP rewrites the font file from the second document of a batch on.
   fs::create_directory(dir_ + "/batch");
