@@ -6,7 +6,9 @@
 # seconds: run time per target (default: $FUZZ_SECONDS, else 60). Targets: all
 # by default (fuzz_wp2qlx fuzz_qlx2wp fuzz_wp2qlx_fontfile fuzz_qlx2wp_fontfile
 # fuzz_batch). Environment: FUZZ_BUILD (build directory, default build-fuzz),
-# FUZZ_JOBS (build jobs, default 2), CXX/CC (default clang++/clang).
+# FUZZ_JOBS (build jobs, default 2), CXX/CC (default clang++/clang), FUZZ_NO_BUILD
+# (set: run what is built; for several runs at once over one build directory,
+# build first, since two builds in one directory would trip over each other).
 #
 # Every target first replays its stored regressions (fuzz/regressions/<target>/),
 # then fuzzes from its seeds: fuzz/corpus/<target>/, the test fixtures and the
@@ -33,9 +35,11 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   exit 2
 fi
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DCMAKE_C_COMPILER="${CC:-clang}" >/dev/null || exit 2
-cmake --build "$build" -j "$jobs" --target "${targets[@]}" || exit 2
+if [ -z "${FUZZ_NO_BUILD:-}" ]; then
+  cmake -S "$root/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DCMAKE_C_COMPILER="${CC:-clang}" >/dev/null || exit 2
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}" || exit 2
+fi
 
 # Seeds of one target, gathered as links in one directory (libFuzzer reads
 # every file of a corpus directory; the shared corpus also holds text dumps
