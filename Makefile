@@ -4,7 +4,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test demo install fuzz bench clean
+.PHONY: all build test demo install fuzz valgrind bench clean
 
 all: build
 
@@ -24,6 +24,10 @@ demo: build
 FUZZ_SECONDS ?= 60
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# The end-to-end tests with every program run under valgrind's memcheck.
+valgrind:
+	bash tests/valgrind.sh
 
 # Speed and memory against cp and wpd2text on generated 1, 10 and 100 MB documents.
 bench:

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -296,8 +297,9 @@ TEST_F(FaultsBatch, TwoThousandDocumentsInOneRun) {
     fs::remove_all(dir_ + "/out");
     fs::create_directory(dir_ + "/out");
 
-    if (kAddressSanitizer) {
-      // The sanitizer's quarantine holds on to freed memory.
+    if (kAddressSanitizer || std::getenv("WPQLX_UNDER_VALGRIND") != nullptr) {
+      // The sanitizer's quarantine holds on to freed memory; under valgrind
+      // the peak is valgrind's own.
     } else if (r.peak_kb < 0 || small_peak[p] < 0) {
       measured = false;
     } else {
