@@ -10,8 +10,8 @@ namespace qlx {
 
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
-constexpr uint8_t kCtrlK = 11;          // rest of the line is a ruler or, before ".", a dot command
-constexpr uint8_t kFormFeed = 12;       // page break; followed by Ctrl-O a hard one
+constexpr uint8_t kCtrlK = 11;     // rest of the line is a ruler or, before ".", a dot command
+constexpr uint8_t kFormFeed = 12;  // page break; followed by Ctrl-O a hard one
 constexpr uint8_t kCtrlO = 15;
 constexpr uint8_t kTab = 9;             // a tab; under an E or G ruler an indent
 constexpr uint8_t kTabStopMarker = 14;  // Ctrl-N
@@ -20,15 +20,17 @@ constexpr uint8_t kSoftHyphen = 29;
 constexpr uint8_t kHyphen = 45;
 constexpr uint8_t kHardHyphen = 246;
 constexpr uint8_t kHardSpace = 250;
-constexpr uint8_t kFillSpace = 255;     // a hard space under an S ruler, else ignored
-constexpr uint8_t kPitchMark = '@';     // in a ruler: the pitch in characters per inch follows
+constexpr uint8_t kFillSpace = 255;  // a hard space under an S ruler, else ignored
+constexpr uint8_t kPitchMark = '@';  // in a ruler: the pitch in characters per inch follows
 
 // Font character table: the control byte of each font letter A-Z; 0 for the
 // letters A, G and T, which have none.
+// clang-format off
 constexpr std::array<uint8_t, 26> kFontByte = {
     0,  2,  6,  16, 3,  28, 0,  24, 21, 8,  20, 25, 7,   // A-M
     17, 19, 5,  22, 30, 1,  0,  23, 4,  18, 13, 31, 15,  // N-Z
 };
+// clang-format on
 
 // The letter index (0 = A) whose control byte is b, or -1 when b selects no
 // font. Byte 20 is listed for K, but the reader takes it as the paragraph end.
