@@ -65,8 +65,14 @@ ParsedLine parse_letter_codes(std::string_view line) {
   }
 
   size_t needed = text.size() + code_count + (parsed.has_identifier ? 2 : 0);
-  if (too_many || parsed.cut || needed > static_cast<size_t>(kRowBytes)) {
-    // A code cut short would make a broken WordPerfect code: leave it out.
+  // A font change code (209, 1, a length word n) is n + 4 bytes; a line that
+  // gives fewer would have the missing bytes taken from whatever follows.
+  const bool short_code =
+      code_count < 4 ||
+      (codes[1] == 1 && code_count < 4 + static_cast<size_t>(codes[2] | (codes[3] << 8)));
+  if (too_many || parsed.cut || short_code || needed > static_cast<size_t>(kRowBytes)) {
+    // A code cut short, or shorter than its own length word, would make a
+    // broken WordPerfect code: leave it out.
     parsed.cut = true;
     parsed.has_identifier = false;
     parsed.identifier = 0;

@@ -389,16 +389,13 @@ void Writer::hard_line_end() {
 // ---- Font letters ----
 
 bool Writer::has_code_sequence(int letter) const {
-  return letters_.letters[static_cast<size_t>(letter)].codes[0] != 0;
+  return fonts::letter_has_codes(letters_, static_cast<uint8_t>('A' + letter));
 }
 
 // The letter's WordPerfect font change code (D1 01, a length word, and that
 // many bytes), or nothing when its code sequence is not one.
 std::span<const uint8_t> Writer::font_change_code(int letter) const {
-  const auto& codes = letters_.letters[static_cast<size_t>(letter)].codes;
-  if (codes[0] != 0xD1 || codes[1] != 1) return {};
-  size_t n = 4 + static_cast<size_t>(codes[2] | (codes[3] << 8));
-  return {codes.data(), std::min(n, codes.size())};
+  return fonts::letter_font_change_code(letters_, static_cast<uint8_t>('A' + letter));
 }
 
 int Writer::code_kind(int letter) const {

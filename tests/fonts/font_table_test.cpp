@@ -153,10 +153,11 @@ TEST(ParseLetterCodes, StoresEachFieldsLowByteAfterTheText) {
        {209, 1, 8, 0, 1, 2, 3, 4, 8, 0, 1, 209},
        true,
        266},
-      {"E = X(209, 1,256,-1,x,", "E = X", {209, 1, 0, 255, 0}, false, 0},
+      // Each field keeps its low byte; a field that is no number counts 0.
+      {"E = X(209, 1,258,0,-1,x", "E = X", {209, 1, 2, 0, 255, 0}, false, 0},
       // A field of more than 19 characters counts with its first 19 only.
-      {"E = X(209,000000000000000000300000", "E = X", {209, 3}, false, 0},
-      {"E = X(209,1/65537", "E = X", {209, 1}, true, 1},
+      {"E = X(209,1,0,0,000000000000000000300000", "E = X", {209, 1, 0, 0, 3}, false, 0},
+      {"E = X(209,1,0,0/65537", "E = X", {209, 1, 0, 0}, true, 1},
       {"E = X (20,9", "E = X (20,9", {}, false, 0},  // not "(209"
   };
   for (const auto& c : cases) {
@@ -177,6 +178,19 @@ TEST(ParseLetterCodes, StoresEachFieldsLowByteAfterTheText) {
     }
     EXPECT_EQ(p.length, static_cast<int>(id_at)) << c.line;
     for (size_t i = id_at; i < p.row.size(); ++i) ASSERT_EQ(p.row[i], 0) << c.line << " at " << i;
+  }
+}
+
+// A font change code is its length word plus four bytes; a line that gives
+// fewer would have the WordPerfect writer take the missing ones from beyond it.
+TEST(ParseLetterCodes, ACodeShorterThanItsLengthWordIsLeftOut) {
+  for (const char* line : {"E = X(209", "E = X(209,1", "E = X(209,1,8",
+                           "E = X(209,1,8,0,1,2,3,4,8,0,1", "E = X(209,1,50,0,1,209/7"}) {
+    fonts::ParsedLine p = fonts::parse_letter_codes(line);
+    EXPECT_TRUE(p.cut) << line;
+    EXPECT_EQ(p.code_offset, -1) << line;
+    EXPECT_FALSE(p.has_identifier) << line;
+    EXPECT_EQ(text_of(p.row), "E = X") << line;
   }
 }
 
