@@ -55,8 +55,8 @@ bool safe_argument(std::string_view arg, bool input_name) {
 // links that make another spelling of the same file.
 void populate(const std::string& dir) {
   fuzz::clear_dir(dir);
-  const char* plain[] = {"a.wp", "b.wp", "C.WP", "a.b.wp", "memo", "memo.txt", "memo.qlx",
-                         "doc.qlx", "x.def"};
+  const char* plain[] = {"a.wp",     "b.wp",     "C.WP",    "a.b.wp", "memo",
+                         "memo.txt", "memo.qlx", "doc.qlx", "x.def"};
   for (const char* name : plain) fuzz::write_file(dir + "/" + name, "plain document\r\n");
   fuzz::write_file(dir + "/bad.wp", std::string(kFatalMark) + " document\r\n");
   fuzz::write_file(dir + "/stop.qlx", std::string(kStopMark) + " document\r\n");

@@ -39,7 +39,8 @@ void use_letters(fonts::Qlx2WpFonts& fonts) {
     sink = sink + sum(fonts::row_font_code(fonts.table.rows[r]));
     sink = sink + static_cast<unsigned>(fonts::row_shown_text(fonts.table.rows[r]).size());
   }
-  sink = sink + static_cast<unsigned>(fonts::undefined_font_report_text(fonts.table, fonts.letters).size());
+  sink = sink + static_cast<unsigned>(
+                    fonts::undefined_font_report_text(fonts.table, fonts.letters).size());
 }
 
 void load(fonts::Qlx2WpFonts& fonts, const std::string& path, console::Console& console,
