@@ -59,22 +59,6 @@ struct Paths {
   std::string font_file = fuzz::scratch_path("qlx2wp.def");
 };
 
-// What the WordPerfect writer sees of the Quillex reader, as qlx2wp binds them.
-class ReaderLink : public wpwrite::ReaderLink {
- public:
-  explicit ReaderLink(qlxread::Reader& reader) : reader_(reader) {}
-  std::span<int16_t, qlxread::kTabStopCount> tab_stops() override { return reader_.tab_stops(); }
-  std::span<const uint8_t> unread_input() const override {
-    return {reader_.unread(), reader_.unread_length()};
-  }
-  qlxread::NoteSettings& notes() override { return reader_.notes(); }
-  qlxread::HeaderFooterSettings& header_footer() override { return reader_.header_footer(); }
-  void restart() override { reader_.restart(); }
-
- private:
-  qlxread::Reader& reader_;
-};
-
 // The objects the program keeps for a run, made anew for every input so that
 // each input starts as the first document of a run.
 struct Conversion {
@@ -85,7 +69,7 @@ struct Conversion {
   console::InputFile input;
   console::OutputFile output;
   qlxread::Reader reader{messages, fonts.table, fonts.letters};
-  ReaderLink link{reader};
+  wpwrite::QuillexReaderLink link{reader};
   wpwrite::Writer writer{messages, fonts.table, fonts.letters, reader.layout(), link};
 };
 

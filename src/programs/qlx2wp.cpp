@@ -14,22 +14,6 @@
 
 namespace {
 
-// What the WordPerfect writer sees of the Quillex reader.
-class ReaderLink : public wpwrite::ReaderLink {
- public:
-  explicit ReaderLink(qlxread::Reader& reader) : reader_(reader) {}
-  std::span<int16_t, qlxread::kTabStopCount> tab_stops() override { return reader_.tab_stops(); }
-  std::span<const uint8_t> unread_input() const override {
-    return {reader_.unread(), reader_.unread_length()};
-  }
-  qlxread::NoteSettings& notes() override { return reader_.notes(); }
-  qlxread::HeaderFooterSettings& header_footer() override { return reader_.header_footer(); }
-  void restart() override { reader_.restart(); }
-
- private:
-  qlxread::Reader& reader_;
-};
-
 // The conversion context of one run: the font mapping, the Quillex reader and
 // the WordPerfect writer, which meet in the reader's state record.
 class Qlx2WpHooks : public shell::ProgramHooks {
@@ -84,7 +68,7 @@ class Qlx2WpHooks : public shell::ProgramHooks {
   shell::Messages& messages_;
   fonts::Qlx2WpFonts fonts_;
   qlxread::Reader reader_;
-  ReaderLink link_;
+  wpwrite::QuillexReaderLink link_;
   wpwrite::Writer writer_;
 };
 

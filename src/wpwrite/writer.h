@@ -40,6 +40,23 @@ class ReaderLink {
   virtual void restart() = 0;
 };
 
+// The link to the Quillex reader itself, as qlx2wp binds the two; tests put
+// a stand-in reader in its place.
+class QuillexReaderLink : public ReaderLink {
+ public:
+  explicit QuillexReaderLink(qlxread::Reader& reader) : reader_(reader) {}
+  std::span<int16_t, qlxread::kTabStopCount> tab_stops() override { return reader_.tab_stops(); }
+  std::span<const uint8_t> unread_input() const override {
+    return {reader_.unread(), reader_.unread_length()};
+  }
+  qlxread::NoteSettings& notes() override { return reader_.notes(); }
+  qlxread::HeaderFooterSettings& header_footer() override { return reader_.header_footer(); }
+  void restart() override { reader_.restart(); }
+
+ private:
+  qlxread::Reader& reader_;
+};
+
 // A variable-length WordPerfect code: code byte, subfunction, 16-bit length,
 // data, the same length, subfunction, code byte. The length counts the data
 // and the closing four bytes.

@@ -37,21 +37,6 @@ constexpr std::string_view kFontFile =
     "F = Courier 10cpi(209,1,6,0,0,0,0,0,6,0,1,209/1234\r\n"
     "Q = Times Roman\r\n";
 
-class Link : public wpwrite::ReaderLink {
- public:
-  explicit Link(Reader& reader) : reader_(reader) {}
-  std::span<int16_t, kTabStopCount> tab_stops() override { return reader_.tab_stops(); }
-  std::span<const uint8_t> unread_input() const override {
-    return {reader_.unread(), reader_.unread_length()};
-  }
-  NoteSettings& notes() override { return reader_.notes(); }
-  HeaderFooterSettings& header_footer() override { return reader_.header_footer(); }
-  void restart() override { reader_.restart(); }
-
- private:
-  Reader& reader_;
-};
-
 // One variable-length code found in a body: where it starts, its code and
 // subfunction, and its data (between the opening and closing length fields).
 struct Found {
@@ -117,7 +102,7 @@ class QlxDocument : public ::testing::Test {
     shell::Messages messages{shell::Program::qlx2wp, console, out};
     auto fonts = std::make_unique<fonts::Qlx2WpFonts>();
     auto reader = std::make_unique<Reader>(messages, fonts->table, fonts->letters);
-    Link link(*reader);
+    wpwrite::QuillexReaderLink link(*reader);
     auto writer = std::make_unique<wpwrite::Writer>(messages, fonts->table, fonts->letters,
                                                     reader->layout(), link);
     console::InputFile in;
