@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -65,6 +66,16 @@ bool open_for_update(const std::string& path) {
   const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
   return regular;
+}
+
+void append_attribute_rows(std::string& out, const FontTable& table) {
+  int count = std::min<int>({table.font_count, kRows, kAttributeRows});
+  for (int r = 0; r < count; ++r) {
+    const Row& row = table.rows[r];
+    out.append(reinterpret_cast<const char*>(row.data()),
+               static_cast<size_t>(row_text_length(row)));
+    out += "\r\n";
+  }
 }
 
 std::string_view row_file_text(const Row& row) {

@@ -37,6 +37,10 @@ class FontFileLines {
 // opened; nothing is written. False when neither works.
 bool open_for_update(const std::string& path);
 
+// Appends the attribute rows in use (at most 16), each text and CR LF, as
+// both programs begin the file.
+void append_attribute_rows(std::string& out, const FontTable& table);
+
 // The text of a font row as the file has it: up to its code bytes or its zero
 // byte.
 std::string_view row_file_text(const Row& row);

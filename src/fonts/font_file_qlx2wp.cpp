@@ -68,12 +68,7 @@ std::string font_file_text(const Qlx2WpFonts& fonts) {
   const FontTable& table = fonts.table;
   std::string out;
   int count = std::min<int>(table.font_count, kRows);
-  for (int r = 0; r < std::min(count, kAttributeRows); ++r) {
-    const Row& row = table.rows[r];
-    out.append(reinterpret_cast<const char*>(row.data()),
-               static_cast<size_t>(row_text_length(row)));
-    out += "\r\n";
-  }
+  append_attribute_rows(out, table);
   for (int r = kAttributeRows; r < count; ++r) {
     const Row& row = table.rows[r];
     // Rows without codes get no marker.

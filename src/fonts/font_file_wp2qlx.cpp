@@ -193,12 +193,7 @@ std::string font_file_text(const Wp2QlxFonts& fonts) {
   const FontTable& table = fonts.table;
   std::string out;
   int count = std::min<int>(table.font_count, kRows);
-  for (int r = 0; r < std::min(count, kAttributeRows); ++r) {
-    const Row& row = table.rows[r];
-    out.append(reinterpret_cast<const char*>(row.data()),
-               static_cast<size_t>(row_text_length(row)));
-    out += "\r\n";
-  }
+  append_attribute_rows(out, table);
   for (int r = kAttributeRows; r < count; ++r) {
     const Row& row = table.rows[r];
     std::string_view text = row_file_text(row);

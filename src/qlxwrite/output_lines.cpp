@@ -123,20 +123,17 @@ void Writer::buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
 }
 
 void Writer::route_on(uint8_t b) {
-  if (b == 0) return;
-  if (s_.header_mode != HeaderMode::none) {
-    header_append_byte(b);
-  } else if (s_.in_index_entry || s_.in_list_entry) {
-    pend_byte(b);
-  } else if (holding(1)) {
-    hold_byte(b);
-  } else {
-    buffer_byte(s_.fonts_on, b);
-    s_.line_open = true;
-  }
+  route(b, s_.fonts_on);
 }
 
 void Writer::route_off(uint8_t b) {
+  route(b, s_.fonts_off);
+}
+
+// A font byte goes where the text it belongs to goes: into the header text,
+// the pending index or list line, the held aligned run, or, in the body, the
+// buffer of font characters that opens or closes around the next text.
+void Writer::route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
   if (b == 0) return;
   if (s_.header_mode != HeaderMode::none) {
     header_append_byte(b);
@@ -145,7 +142,7 @@ void Writer::route_off(uint8_t b) {
   } else if (holding(1)) {
     hold_byte(b);
   } else {
-    buffer_byte(s_.fonts_off, b);
+    buffer_byte(body_buffer, b);
     s_.line_open = true;
   }
 }

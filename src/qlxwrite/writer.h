@@ -201,6 +201,7 @@ class Writer {
   void pad_spaces(int16_t n);
   void route_on(uint8_t b);
   void route_off(uint8_t b);
+  void route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer);
   void end_line();
 
  private:
