@@ -112,7 +112,7 @@ bool OutputFile::flush() {
   return !failed_;
 }
 
-bool OutputFile::write(const void* data, size_t n) {
+bool OutputFile::write_through(const void* data, size_t n) {
   if (fd_ < 0) return false;
   const auto* p = static_cast<const uint8_t*>(data);
   while (n > 0) {

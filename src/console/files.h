@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,15 @@ class OutputFile {
   bool create(const std::string& path);
   bool is_open() const { return fd_ >= 0; }
   // False when the bytes could not all be written (now or at an earlier flush).
-  bool write(const void* data, size_t n);
+  bool write(const void* data, size_t n) {
+    // Most writes are a few bytes of a line: they go straight into the buffer.
+    if (n <= kBufferSize - fill_ && fd_ >= 0) {
+      if (n > 0) std::memcpy(buffer_.data() + fill_, data, n);
+      fill_ += n;
+      return !failed_;
+    }
+    return write_through(data, n);
+  }
   bool put(uint8_t byte) {
     // The buffer exists only while a file is open; otherwise write() refuses.
     if (fill_ < buffer_.size()) {
@@ -69,6 +78,7 @@ class OutputFile {
 
  private:
   static constexpr size_t kBufferSize = 65536;
+  bool write_through(const void* data, size_t n);
   int fd_ = -1;
   bool failed_ = false;
   uint64_t written_ = 0;

@@ -114,6 +114,26 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
+// Whether the regular file already holds exactly `text`. The font definition
+// file is small and is rewritten after every document of a batch, mostly with
+// the very bytes it holds; a file found unchanged is left as it is, which
+// spares the temporary file, its flush to disk and the rename.
+bool holds_exactly(const std::string& path, const struct stat& st, std::string_view text) {
+  if (static_cast<uint64_t>(st.st_size) != text.size()) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string held(text.size() + 1, '\0');
+  size_t got = 0;
+  while (got < held.size()) {
+    ssize_t r = ::read(fd, held.data() + got, held.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  ::close(fd);
+  return got == text.size() && std::string_view(held.data(), got) == text;
+}
+
 }  // namespace
 
 ReplaceResult replace_file(const std::string& path, std::string_view text) {
@@ -133,6 +153,7 @@ ReplaceResult replace_file(const std::string& path, std::string_view text) {
     if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0)
       return ReplaceResult::kNotCreated;
     mode = st.st_mode & 07777;
+    if (holds_exactly(target, st, text)) return ReplaceResult::kDone;
   } else {
     mode_t mask = umask(0);
     umask(mask);

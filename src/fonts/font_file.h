@@ -67,7 +67,8 @@ void write_font_file(const Wp2QlxFonts& fonts, const std::string& font_file_name
 void write_font_file(const Qlx2WpFonts& fonts, const std::string& font_file_name);
 
 // Replaces the file's contents with `text` through a temporary file and a
-// rename. Returns kNotCreated when no temporary file could be made (or the
+// rename; a file that already holds exactly `text` is left untouched.
+// Returns kNotCreated when no temporary file could be made (or the
 // file is not writable), kWriteFailed when writing or renaming failed.
 enum class ReplaceResult { kDone, kNotCreated, kWriteFailed };
 ReplaceResult replace_file(const std::string& path, std::string_view text);

@@ -82,10 +82,35 @@ void Messages::flush() {
   std::fflush(out_);
 }
 
-void Messages::show_progress(int32_t count) {
+// The count as shown: its low 16 bits as a signed number, right-aligned in six
+// characters. The count goes up by one at every line, so the text of the last
+// count is counted on in place; any other step is written out anew.
+std::string_view Messages::count_text(int32_t count) {
   const auto shown = static_cast<int16_t>(static_cast<uint16_t>(count));
-  char number[8];
-  const std::string_view digits(number, format_count(shown, number));
+  if (shown > 1 && shown == shown_count_ + 1) {
+    // 2 to 32767: at most five digits, so a space always stands before them.
+    size_t i = 5;
+    while (count_text_[i] == '9') count_text_[i--] = '0';
+    count_text_[i] = count_text_[i] == ' ' ? '1' : static_cast<char>(count_text_[i] + 1);
+  } else if (shown < -1 && shown == shown_count_ + 1) {
+    // -32767 to -2: the digits count down; a leading digit that becomes 0
+    // gives its place to the minus sign.
+    size_t i = 5;
+    while (count_text_[i] == '0') count_text_[i--] = '9';
+    --count_text_[i];
+    if (count_text_[i] == '0' && count_text_[i - 1] == '-') {
+      count_text_[i - 1] = ' ';
+      count_text_[i] = '-';
+    }
+  } else {
+    format_count(shown, count_text_);
+  }
+  shown_count_ = shown;
+  return std::string_view(count_text_, 6);
+}
+
+void Messages::show_progress(int32_t count) {
+  const std::string_view digits = count_text(count);
   if (count == 1) console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
   if (program_ == Program::wp2qlx) {
     const bool in_step = streams_in_step();
@@ -93,13 +118,11 @@ void Messages::show_progress(int32_t count) {
       console_.leave_screen();
       console_.flush_text();
     }
-    // One write of the count and its carriage return; the stream is only
-    // ever used from this thread, so its lock is not taken at every line.
-    char text[8];
-    std::memcpy(text, digits.data(), digits.size());
-    size_t len = digits.size();
-    if (count != 1) text[len++] = '\r';
-    fwrite_unlocked(text, 1, len, out_);
+    // The count and its carriage return go into the stream's buffer byte by
+    // byte; the stream is only ever used from this thread, so its lock is not
+    // taken at every line.
+    for (char c : digits) putc_unlocked(c, out_);
+    if (count != 1) putc_unlocked('\r', out_);
     if (in_step) std::fflush(out_);
     if (count == 1) console_.write_text(" Lines processed\r");
     return;

@@ -57,8 +57,12 @@ class Messages {
   std::FILE* out_;
   std::string input_name_, output_name_;
   bool streams_in_step();
+  std::string_view count_text(int32_t count);
   bool step_known_ = false;
   bool in_step_ = false;
+  // The last count shown and its six characters.
+  int16_t shown_count_ = 0;
+  char count_text_[8] = {};
 };
 
 }  // namespace shell

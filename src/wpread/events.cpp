@@ -7,6 +7,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "wpread/reader.h"
 
 namespace wpread {
@@ -51,33 +55,68 @@ constexpr std::array<uint8_t, 256> kByteClass = make_byte_classes();
 // Sixteen bytes as one vector: the compiler turns the byte-wise operations
 // below into SIMD instructions (SSE2, NEON) where the machine has them.
 using Vector16 = uint8_t __attribute__((vector_size(16)));
+using Marks16 = int8_t __attribute__((vector_size(16)));
 
-// The index of the first marked byte of an eight-byte word whose marked
-// bytes are FFh and the others 0; the first byte is the lowest of a word
-// loaded on a little-endian machine and the highest on a big-endian one.
-uint32_t first_marked(uint64_t marks) {
-  const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks)
-                                                             : std::countl_zero(marks);
-  return static_cast<uint32_t>(bit / 8);
+// The index of the first marked lane of a comparison result (marked lanes
+// FFh, the others 0), or 16 when no lane is marked.
+uint32_t first_marked(Marks16 marks) {
+#if defined(__SSE2__)
+  const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
+  return bits == 0 ? 16 : static_cast<uint32_t>(std::countr_zero(bits));
+#else
+  // Eight lanes per word; the first lane is the lowest byte of a word loaded
+  // on a little-endian machine and the highest on a big-endian one.
+  uint64_t half[2];
+  std::memcpy(half, &marks, sizeof half);
+  for (uint32_t h = 0; h < 2; ++h) {
+    if (half[h] == 0) continue;
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(half[h])
+                                                               : std::countl_zero(half[h]);
+    return h * 8 + static_cast<uint32_t>(bit / 8);
+  }
+  return 16;
+#endif
 }
 
-// The number of text bytes (20h-7Fh other than 2Dh) at the start of p[0..n).
-// Documents are mostly text, so the text run and the single-indent walk take
-// it sixteen bytes at a time: b - 20h, wrapping, is below 60h exactly for the
-// bytes 20h-7Fh; a byte that is not text, or 2Dh, ends the text.
-uint32_t text_length(const uint8_t* p, uint32_t n) {
+// The number of bytes at the start of p[0..n) that `stops` does not mark,
+// sixteen bytes at a time; `classes` marks the same bytes in kByteClass for
+// the last bytes, fewer than sixteen.
+template <typename Stops>
+uint32_t length_before(const uint8_t* p, uint32_t n, Stops stops, uint8_t stop_classes,
+                       bool stop_when_class) {
   uint32_t i = 0;
   for (; n - i >= 16; i += 16) {
     Vector16 v;
     std::memcpy(&v, p + i, sizeof v);
-    const auto marks = (v - 0x20 >= 0x60) | (v == kHyphen);
-    uint64_t half[2];
-    std::memcpy(half, &marks, sizeof half);
-    if (half[0] != 0) return i + first_marked(half[0]);
-    if (half[1] != 0) return i + 8 + first_marked(half[1]);
+    const uint32_t first = first_marked(stops(v));
+    if (first != 16) return i + first;
   }
-  while (i < n && (kByteClass[p[i]] & kRunText) != 0) ++i;
+  while (i < n && ((kByteClass[p[i]] & stop_classes) != 0) != stop_when_class) ++i;
   return i;
+}
+
+// The number of text bytes (20h-7Fh other than 2Dh) at the start of p[0..n).
+// Documents are mostly text, so the text run takes it sixteen bytes at a
+// time: b - 20h, wrapping, is below 60h exactly for the bytes 20h-7Fh; a byte
+// that is not text, or 2Dh, ends the text.
+uint32_t text_length(const uint8_t* p, uint32_t n) {
+  return length_before(
+      p, n, [](Vector16 v) { return Marks16((v - 0x20 >= 0x60) | (v == kHyphen)); }, kRunText,
+      false);
+}
+
+// The number of bytes at the start of p[0..n) that the single-indent walk
+// passes one by one without looking at them: anything but a return, a
+// hyphenation line end (AAh-AEh) or the first byte of a code (C0h-C6h,
+// D0h-FFh). Codes C7h-CFh are single bytes to the walk.
+uint32_t walk_length(const uint8_t* p, uint32_t n) {
+  return length_before(
+      p, n,
+      [](Vector16 v) {
+        return Marks16((v == kHardReturn) | (v == kSoftReturn) | (v - 0xAA < 5) |
+                       (v - 0xC0 < 7) | (v >= 0xD0));
+      },
+      kLineStop | kWalkCode, true);
 }
 
 }  // namespace
@@ -195,17 +234,11 @@ bool Reader::single_indent_check(uint32_t from) {
   uint16_t column = 0;
   uint32_t at = from;
   while (at < held) {
+    // Text, other bytes and single-byte codes: one byte each.
+    at += walk_length(w + at, held - at);
+    if (at >= held) break;
     uint8_t b = w[at];
-    uint8_t cls = kByteClass[b];
-    if (cls & kRunText) {
-      at += text_length(w + at, held - at);
-      continue;
-    }
-    if ((cls & (kLineStop | kWalkCode)) == 0) {
-      ++at;  // other bytes and single-byte codes: one byte
-      continue;
-    }
-    if (cls & kLineStop) break;
+    if (kByteClass[b] & kLineStop) break;
     // Codes may reach past the data held; byte_at reads 0 there.
     uint32_t step = 1;
     if (b == kIndent && byte_at(at + 10) == kIndent) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "shell_fixture.h"
 
 namespace {
@@ -63,6 +66,31 @@ TEST(Progress, Qlx2wpWritesCountAndCarriageReturnToTheConsole) {
   EXPECT_EQ(out.text(), "");
   EXPECT_EQ(con.text(),
             "Converting memo.qlx to memo.wp\r\n     1 Lines processed\r     2\r    -1\r     7\r");
+}
+
+// Counting on line by line past every carry and through the 16-bit wrap
+// shows each count exactly as "%6d" shows its low 16 bits, signed.
+TEST(Progress, EveryCountOfALongDocumentIsShownAsSixCharacters) {
+  Capture out;
+  console::MemoryConsole con;
+  shell::Messages messages(Program::wp2qlx, con, out.file());
+  messages.set_document_names("in.wp", "out.qlx");
+  std::string expected;
+  char text[16];
+  for (int32_t count = 1; count <= 140000; ++count) {
+    messages.show_progress(count);
+    std::snprintf(text, sizeof text, "%6d", static_cast<int16_t>(static_cast<uint16_t>(count)));
+    expected += text;
+    if (count != 1) expected += '\r';
+  }
+  // A new document starts again at 1; a count that jumps is written anew.
+  for (int32_t count : {1, 2, 100, 99}) {
+    messages.show_progress(count);
+    std::snprintf(text, sizeof text, "%6d", count);
+    expected += text;
+    if (count != 1) expected += '\r';
+  }
+  EXPECT_EQ(out.text(), expected);
 }
 
 }  // namespace
