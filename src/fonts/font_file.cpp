@@ -174,7 +174,10 @@ ReplaceResult replace_file(const std::string& path, std::string_view text) {
     // Without the right to give a file away the new one keeps our owner; its
     // mode is the old one all the same.
   }
-  ok = ok && fsync(fd) == 0;
+  // The flush to disk guards the old contents against a crash between the
+  // rename and the new bytes reaching the disk; with no old file there is
+  // nothing such a crash could lose.
+  ok = ok && (!exists || fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   ok = ok && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {

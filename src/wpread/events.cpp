@@ -1,6 +1,7 @@
 // read_event: the document area, one conversion event per call. Control bytes,
 // returns (with their look-ahead), text runs and single-byte codes are decoded
 // here; codes C0h-CFh and D0h-FFh go to the fixed and variable code readers.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -106,15 +107,15 @@ uint32_t text_length(const uint8_t* p, uint32_t n) {
 }
 
 // The number of bytes at the start of p[0..n) that the single-indent walk
-// passes one by one without looking at them: anything but a return, a
-// hyphenation line end (AAh-AEh) or the first byte of a code (C0h-C6h,
-// D0h-FFh). Codes C7h-CFh are single bytes to the walk.
+// may pass one by one without looking at them: it must look at every return,
+// hyphenation line end (AAh-AEh) and first byte of a code (C0h-C6h, D0h-FFh).
 uint32_t walk_length(const uint8_t* p, uint32_t n) {
   return length_before(
       p, n,
       [](Vector16 v) {
-        return Marks16((v == kHardReturn) | (v == kSoftReturn) | (v - 0xAA < 5) |
-                       (v - 0xC0 < 7) | (v >= 0xD0));
+        // A wider net in fewer operations: 08h-0Fh, A8h-AFh and C0h-FFh. The
+        // walk looks at the bytes it stops on and passes the extra ones.
+        return Marks16(((v | 7) == 0x0F) | ((v & 0xF8) == 0xA8) | (v >= 0xC0));
       },
       kLineStop | kWalkCode, true);
 }
@@ -123,10 +124,8 @@ uint32_t walk_length(const uint8_t* p, uint32_t n) {
 
 void Reader::clear_record() {
   record_.event = ev::no_event;
-  for (int i = 0; i < 20; ++i) {
-    record_.value[i] = 0;
-    record_.kind[i] = 0;
-  }
+  std::fill_n(record_.value, 20, int16_t{0});
+  std::fill_n(record_.kind, 20, uint16_t{0});
 }
 
 void Reader::read_event() {

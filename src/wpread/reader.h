@@ -70,7 +70,24 @@ class Reader {
   [[noreturn]] void read_error();
 
   // window.cpp
-  void refill_window();
+  // Moves the window start to the read position and tops the window up. Most
+  // calls only move the window start over the bytes consumed.
+  void refill_window() {
+    if (pos_ > fill_) {
+      continue_past_held();
+    } else {
+      base_ += pos_;
+      window_offset_ += pos_;
+      pos_ = 0;
+    }
+    const uint32_t held = data_end_ - base_;
+    if (base_ > kBufferSize - kWindowSize ||
+        (!end_of_input_ && held < kWindowSize && input_ != nullptr)) {
+      compact_and_top_up();
+      return;
+    }
+    fill_ = held < kWindowSize ? held : kWindowSize;
+  }
   void continue_past_held();
   void compact_and_top_up();
   void empty_window_at(uint64_t file_offset);

@@ -35,26 +35,9 @@ bool Reader::fill_window_from(uint64_t file_offset, uint32_t length) {
   return got == length;
 }
 
-// Most calls only move the window start over the bytes consumed; the rare
-// cases (a code skipped past the data held, a buffer to compact or to top up)
-// are functions of their own, so that the common path stays short.
-void Reader::refill_window() {
-  if (pos_ > fill_) {
-    continue_past_held();
-  } else {
-    base_ += pos_;
-    window_offset_ += pos_;
-    pos_ = 0;
-  }
-  const uint32_t held = data_end_ - base_;
-  if (base_ > kBufferSize - kWindowSize ||
-      (!end_of_input_ && held < kWindowSize && input_ != nullptr)) {
-    compact_and_top_up();
-    return;
-  }
-  fill_ = std::min(held, kWindowSize);
-}
-
+// The rare cases of refill_window (a code skipped past the data held, a
+// buffer to compact or to top up) are functions of their own, so that the
+// common path, in the header, stays short.
 // A code longer than the data held was skipped: continue at its end.
 void Reader::continue_past_held() {
   uint64_t target = window_offset_ + pos_;
