@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "qlxread/byte_scan.h"
 #include "qlxread/format.h"
 #include "qlxread/reader.h"
 
@@ -15,17 +16,6 @@ namespace {
 constexpr int kLetterJ = 'J' - 'A';
 constexpr int kLetterN = 'N' - 'A';
 constexpr int kLetterX = 'X' - 'A';
-
-// Bytes a text run takes: 32 to 127 but the hyphen, which is handed on by
-// itself; in header and footer text "$" is looked at too.
-constexpr std::array<bool, 256> plain_bytes(bool header) {
-  std::array<bool, 256> plain{};
-  for (int b = 32; b < 128; ++b)
-    plain[static_cast<size_t>(b)] = b != qlx::kHyphen && !(header && b == '$');
-  return plain;
-}
-constexpr std::array<bool, 256> kPlainText = plain_bytes(false);
-constexpr std::array<bool, 256> kPlainInHeader = plain_bytes(true);
 }  // namespace
 
 bool Reader::letter_defined(int letter) const {
@@ -277,10 +267,12 @@ void Reader::read_text_run() {
   }
 
   bool line_text = true;  // the run ended at a byte that ends text, or at the end of the data
-  const std::array<bool, 256>& plain = capture_.phase != 0 ? kPlainInHeader : kPlainText;
+  // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
+  // the run; in header and footer text "$" is looked at too.
+  const bool header = capture_.phase != 0;
   while (p < window_end_) {
     const size_t start = p;
-    while (p < window_end_ && plain[buffer_[p]]) ++p;
+    p += scan::text_length(buffer_.data() + p, window_end_ - p, header);
     record_.length = static_cast<uint16_t>(record_.length + (p - start));
     column_ = static_cast<int16_t>(column_ + (p - start));
     if (p >= window_end_) break;

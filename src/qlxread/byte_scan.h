@@ -1,0 +1,64 @@
+// Byte scans of the Quillex reader that run over whole lines of text: the
+// bytes of a text run, and the line end and markers of the next line. They
+// take sixteen bytes at a time; the result is the same as a byte-by-byte walk.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "qlxread/format.h"
+
+namespace qlxread::scan {
+
+// Sixteen bytes as one vector: the compiler turns the byte-wise operations
+// below into SIMD instructions (SSE2, NEON) where the machine has them.
+using Vector16 = uint8_t __attribute__((vector_size(16)));
+using Marks16 = int8_t __attribute__((vector_size(16)));
+
+// One bit per lane of a comparison result (marked lanes FFh, the others 0):
+// bit i for lane i.
+inline uint32_t marked_lanes(Marks16 marks) {
+#if defined(__SSE2__)
+  return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
+#else
+  uint8_t lanes[16];
+  std::memcpy(lanes, &marks, sizeof lanes);
+  uint32_t bits = 0;
+  for (uint32_t i = 0; i < 16; ++i) bits |= (lanes[i] != 0 ? 1u : 0u) << i;
+  return bits;
+#endif
+}
+
+inline Vector16 load16(const uint8_t* p) {
+  Vector16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Text bytes: 32 to 127 but the hyphen, and in header and footer text but
+// "$" (b - 32, wrapping, is below 96 exactly for 32 to 127).
+inline bool is_text(uint8_t b, bool header) {
+  return static_cast<uint8_t>(b - 32) < 96 && b != qlx::kHyphen && !(header && b == '$');
+}
+
+// The number of text bytes at the start of p[0..n).
+inline size_t text_length(const uint8_t* p, size_t n, bool header) {
+  size_t i = 0;
+  const uint8_t dollar = header ? '$' : qlx::kHyphen;
+  for (; n - i >= 16; i += 16) {
+    const Vector16 v = load16(p + i);
+    const uint32_t stops =
+        marked_lanes(Marks16((v - 32 >= 96) | (v == qlx::kHyphen) | (v == dollar)));
+    if (stops != 0) return i + static_cast<size_t>(std::countr_zero(stops));
+  }
+  while (i < n && is_text(p[i], header)) ++i;
+  return i;
+}
+
+}  // namespace qlxread::scan
