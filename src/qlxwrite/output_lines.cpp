@@ -17,7 +17,7 @@ void Writer::write_error() {
   messages_.report(kWriteError, true);
 }
 
-void Writer::put_bytes(const uint8_t* p, size_t n) {
+void Writer::put_bytes_around_nul(const uint8_t* p, size_t n) {
   // Document text may carry a NUL (a comment's terminator); it never reaches
   // the file. memchr finds it: the search runs once per piece, not per byte.
   while (n > 0) {

@@ -109,11 +109,7 @@ void Writer::build_ruler() {
   }
 }
 
-void Writer::emit_ruler() {
-  // A ruler is written only while the line holds nothing yet (column 0);
-  // testing that first spares the comparison of the rulers for every later
-  // text of the line.
-  if (s_.column != 0) return;
+void Writer::emit_ruler_at_line_start() {
   if ((s_.ruler == s_.last_ruler || format_.table_mode) && s_.ruler_written_once) return;
   const Ruler written = with_pitch_mark(s_.ruler);
   if (s_.ruler_written_once && written == s_.last_ruler_written) return;

@@ -10,8 +10,7 @@ namespace ev = wpread::ev;
 
 // A held run longer than held_text holds is written out as it stands, without
 // its alignment, and what follows goes to the line directly.
-bool Writer::holding(size_t n) {
-  if (!held_open()) return false;
+bool Writer::hold_or_write_out(size_t n) {
   if (s_.held_text.room(n)) return true;
   write_out_held();
   return false;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -218,7 +219,16 @@ class Writer {
 
   // output_lines.cpp
   void write_error();
-  void put_bytes(const uint8_t* p, size_t n);
+  // Inline: most pieces hold no NUL and go to the file in one write.
+  void put_bytes(const uint8_t* p, size_t n) {
+    if (n == 0) return;
+    if (std::memchr(p, 0, n) != nullptr) {
+      put_bytes_around_nul(p, n);
+    } else if (output_ == nullptr || !output_->write(p, n)) {
+      write_error();
+    }
+  }
+  void put_bytes_around_nul(const uint8_t* p, size_t n);
   // Inline: every text writes out both font buffers, and they are mostly empty.
   void write_out(ByteBuffer<kFontBufferBytes>& buffer) {
     if (buffer.empty()) return;
@@ -229,7 +239,12 @@ class Writer {
 
   // rulers.cpp
   void build_ruler();
-  void emit_ruler();
+  // A ruler is written only while the line holds nothing yet (column 0);
+  // testing that first, inline, spares the call for every later text of the line.
+  void emit_ruler() {
+    if (s_.column == 0) emit_ruler_at_line_start();
+  }
+  void emit_ruler_at_line_start();
   void write_indented_text(const uint8_t* p, int16_t n);
   void set_margins();
   void set_justification(uint8_t letter);
@@ -305,7 +320,9 @@ class Writer {
 
   // tabs_layout.cpp
   bool held_open() const { return s_.stop_run_open || s_.centre_run_open; }
-  bool holding(size_t n);
+  // Inline: text is held only inside an aligned run, which is rare.
+  bool holding(size_t n) { return held_open() && hold_or_write_out(n); }
+  bool hold_or_write_out(size_t n);
   void hold_byte(uint8_t b);
   void write_out_held();
   void tab_to_column();

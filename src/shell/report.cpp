@@ -24,6 +24,7 @@ void Messages::report(std::string_view message, bool fatal) {
   // A screen still shown would hide the message: back to line mode first.
   console_.leave_screen();
   console_.flush_text();
+  write_out_progress();
   std::fputc('\n', out_);
   std::fwrite(message.data(), 1, message.size(), out_);
   std::fputs(".\n", out_);
@@ -67,19 +68,24 @@ bool same_destination(int a, int b) {
 // place (a terminal, or both redirected into one file) every write goes out at
 // once so that they keep their order; otherwise each is written in large
 // pieces, which keeps the progress line cheap on documents of a million lines.
-bool Messages::streams_in_step() {
-  if (!step_known_) {
-    const int out_fd = fileno(out_);
-    in_step_ =
-        (out_fd >= 0 && isatty(out_fd)) || same_destination(out_fd, console_.text_descriptor());
-    step_known_ = true;
-  }
+bool Messages::find_whether_in_step() {
+  const int out_fd = fileno(out_);
+  in_step_ =
+      (out_fd >= 0 && isatty(out_fd)) || same_destination(out_fd, console_.text_descriptor());
+  step_known_ = true;
   return in_step_;
 }
 
 void Messages::flush() {
   console_.flush_text();
+  write_out_progress();
   std::fflush(out_);
+}
+
+void Messages::write_out_progress() {
+  if (progress_fill_ == 0) return;
+  std::fwrite(progress_.data(), 1, progress_fill_, out_);
+  progress_fill_ = 0;
 }
 
 // The count as shown: its low 16 bits as a signed number, right-aligned in six
@@ -109,37 +115,55 @@ std::string_view Messages::count_text(int32_t count) {
   return std::string_view(count_text_, 6);
 }
 
-void Messages::show_progress(int32_t count) {
-  const std::string_view digits = count_text(count);
-  if (count == 1) console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
+// Count 1 opens the progress line: the "Converting" line and the label go to
+// the console around the first count.
+void Messages::show_first_progress() {
+  const std::string_view digits = count_text(1);
+  console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
   if (program_ == Program::wp2qlx) {
     const bool in_step = streams_in_step();
     if (in_step) {
       console_.leave_screen();
       console_.flush_text();
     }
-    // The count and its carriage return go into the stream's buffer byte by
-    // byte; the stream is only ever used from this thread, so its lock is not
-    // taken at every line.
-    for (char c : digits) putc_unlocked(c, out_);
-    if (count != 1) putc_unlocked('\r', out_);
+    write_out_progress();
+    std::fwrite(digits.data(), 1, digits.size(), out_);
     if (in_step) std::fflush(out_);
-    if (count == 1) console_.write_text(" Lines processed\r");
+    console_.write_text(" Lines processed\r");
+    return;
+  }
+  static constexpr std::string_view kLabel = " Lines processed\r";
+  char line[32];
+  std::memcpy(line, digits.data(), digits.size());
+  std::memcpy(line + digits.size(), kLabel.data(), kLabel.size());
+  console_.write_text(std::string_view(line, digits.size() + kLabel.size()));
+}
+
+void Messages::show_progress(int32_t count) {
+  if (count == 1) {
+    show_first_progress();
+    return;
+  }
+  const std::string_view digits = count_text(count);
+  char text[8];
+  std::memcpy(text, digits.data(), 6);
+  text[6] = '\r';
+  if (program_ == Program::wp2qlx) {
+    if (streams_in_step()) {
+      console_.leave_screen();
+      console_.flush_text();
+      std::fwrite(text, 1, 7, out_);
+      std::fflush(out_);
+      return;
+    }
+    if (progress_.size() - progress_fill_ < 7) write_out_progress();
+    std::memcpy(progress_.data() + progress_fill_, text, 7);
+    progress_fill_ += 7;
     return;
   }
   // QLX2WP: the count and its carriage return go to the console, so that the
   // line overwrites itself wherever standard output goes.
-  char line[32];
-  std::memcpy(line, digits.data(), digits.size());
-  size_t len = digits.size();
-  if (count == 1) {
-    static constexpr std::string_view kLabel = " Lines processed\r";
-    std::memcpy(line + len, kLabel.data(), kLabel.size());
-    len += kLabel.size();
-  } else {
-    line[len++] = '\r';
-  }
-  console_.write_text(std::string_view(line, len));
+  console_.write_text(std::string_view(text, 7));
 }
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 // progress line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -26,6 +27,8 @@ class Messages {
  public:
   // `out` is standard output in the programs, a memory stream in tests.
   Messages(Program program, console::Console& console, std::FILE* out);
+  Messages(const Messages&) = delete;
+  Messages& operator=(const Messages&) = delete;
 
   // Line feed, the message, a full stop and a line feed on standard output.
   // A fatal message then asks for a key ("Press any key to return to Quillex.")
@@ -44,25 +47,39 @@ class Messages {
   void wait_for_key();
 
   // Writes out what standard output and the console hold back; the batch
-  // driver calls it after every document.
+  // driver calls it after every document (and a fatal message before it is
+  // written). The stream belongs to the caller, so nothing is written at
+  // destruction.
   void flush();
 
   Program program() const { return program_; }
   console::Console& console() { return console_; }
-  std::FILE* out() { return out_; }
+  std::FILE* out() {
+    write_out_progress();
+    return out_;
+  }
 
  private:
   Program program_;
   console::Console& console_;
   std::FILE* out_;
   std::string input_name_, output_name_;
-  bool streams_in_step();
+  // Looked up once per run, asked at every line.
+  bool streams_in_step() { return step_known_ ? in_step_ : find_whether_in_step(); }
+  bool find_whether_in_step();
   std::string_view count_text(int32_t count);
+  void show_first_progress();
+  void write_out_progress();
   bool step_known_ = false;
   bool in_step_ = false;
   // The last count shown and its six characters.
   int16_t shown_count_ = 0;
   char count_text_[8] = {};
+  // WP2QLX's counts for standard output, gathered while standard output leads
+  // elsewhere than the console and written in large pieces; everything else
+  // written to standard output first writes these out.
+  std::array<char, 4096> progress_{};
+  size_t progress_fill_ = 0;
 };
 
 }  // namespace shell

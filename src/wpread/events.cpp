@@ -1,7 +1,6 @@
 // read_event: the document area, one conversion event per call. Control bytes,
 // returns (with their look-ahead), text runs and single-byte codes are decoded
 // here; codes C0h-CFh and D0h-FFh go to the fixed and variable code readers.
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -124,8 +123,9 @@ uint32_t walk_length(const uint8_t* p, uint32_t n) {
 
 void Reader::clear_record() {
   record_.event = ev::no_event;
-  std::fill_n(record_.value, 20, int16_t{0});
-  std::fill_n(record_.kind, 20, uint16_t{0});
+  // The first 20 of each; the rest carry over.
+  std::memset(&record_.value[0], 0, 20 * sizeof(int16_t));
+  std::memset(&record_.kind[0], 0, 20 * sizeof(uint16_t));
 }
 
 void Reader::read_event() {

@@ -52,6 +52,7 @@ TEST(Progress, Wp2qlxCountsOnStandardOutputAndTheRestOnTheConsole) {
   shell::Messages messages(Program::wp2qlx, con, out.file());
   messages.set_document_names("in.wp", "out.qlx");
   for (int32_t count : {1, 2, 123456}) messages.show_progress(count);
+  messages.flush();
   // 123456 keeps its low 16 bits: 57920, shown signed as -7616.
   EXPECT_EQ(out.text(), "     1     2\r -7616\r");
   EXPECT_EQ(con.text(), "Converting in.wp to out.qlx\r\n Lines processed\r");
@@ -90,6 +91,7 @@ TEST(Progress, EveryCountOfALongDocumentIsShownAsSixCharacters) {
     expected += text;
     if (count != 1) expected += '\r';
   }
+  messages.flush();
   EXPECT_EQ(out.text(), expected);
 }
 

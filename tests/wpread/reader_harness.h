@@ -111,7 +111,7 @@ class ReaderHarness {
 
   // Everything the reader sent to standard output.
   std::string output() {
-    std::fflush(out_);
+    messages_->flush();
     return std::string(out_buffer_, out_size_);
   }
 
