@@ -61,4 +61,31 @@ inline size_t text_length(const uint8_t* p, size_t n, bool header) {
   return i;
 }
 
+// A line from its first byte: where its LF is (or n when p[0..n) has none),
+// and whether a tab-stop marker or a Ctrl-K stands before that.
+struct LineScan {
+  size_t lf = 0;
+  bool marker = false;
+  bool ctrl_k = false;
+};
+
+inline LineScan scan_line(const uint8_t* p, size_t n) {
+  uint32_t markers = 0, ctrl_ks = 0;
+  size_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    const Vector16 v = load16(p + i);
+    const uint32_t lf = marked_lanes(Marks16(v == qlx::kLf));
+    uint32_t before = 0xFFFF;
+    if (lf != 0) before = (1u << std::countr_zero(lf)) - 1;
+    markers |= marked_lanes(Marks16(v == qlx::kTabStopMarker)) & before;
+    ctrl_ks |= marked_lanes(Marks16(v == qlx::kCtrlK)) & before;
+    if (lf != 0) return {i + static_cast<size_t>(std::countr_zero(lf)), markers != 0, ctrl_ks != 0};
+  }
+  for (; i < n && p[i] != qlx::kLf; ++i) {
+    if (p[i] == qlx::kTabStopMarker) markers = 1;
+    if (p[i] == qlx::kCtrlK) ctrl_ks = 1;
+  }
+  return {i, markers != 0, ctrl_ks != 0};
+}
+
 }  // namespace qlxread::scan

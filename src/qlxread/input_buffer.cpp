@@ -43,34 +43,31 @@ void Reader::restart() {
   refill_input();
 }
 
-// The window shows at most kWindowBytes from the position. Bytes are moved to
-// the front of the buffer (and counted as consumed) only when fewer than a
-// window's worth are left behind the position and the file has more.
-void Reader::refill_input() {
-  if (filled_ - position_ < kWindowBytes && !end_reached_) {
-    const size_t keep = filled_ - position_;
-    if (capture_.cut_pending && capture_.cut_index < position_) capture_.cut_pending = false;
-    if (position_ > 0) {
-      std::memmove(buffer_.data(), buffer_.data() + position_, keep);
-      consumed_ += static_cast<uint32_t>(position_);
-      const auto moved = static_cast<ptrdiff_t>(position_);
-      if (capture_.first_marker >= 0) capture_.first_marker -= moved;
-      if (capture_.second_marker >= 0) capture_.second_marker -= moved;
-      if (capture_.line_limit >= 0) capture_.line_limit -= moved;
-      if (capture_.cut_pending) capture_.cut_index -= position_;
-      position_ = 0;
-      filled_ = keep;
-    }
-    const size_t want = kBufferBytes - filled_;
-    size_t got = 0;
-    if (input_ != nullptr) {
-      got = input_->read(buffer_.data() + filled_, want);
-      if (input_->error()) fatal(kReadError);
-    }
-    filled_ += got;
-    if (got < want) end_reached_ = true;
+// Fewer than a window's worth of bytes are left behind the position and the
+// file has more: they are moved to the front of the buffer (the bytes before
+// them counted as consumed) and the rest of the buffer is read.
+void Reader::read_ahead() {
+  const size_t keep = filled_ - position_;
+  if (capture_.cut_pending && capture_.cut_index < position_) capture_.cut_pending = false;
+  if (position_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + position_, keep);
+    consumed_ += static_cast<uint32_t>(position_);
+    const auto moved = static_cast<ptrdiff_t>(position_);
+    if (capture_.first_marker >= 0) capture_.first_marker -= moved;
+    if (capture_.second_marker >= 0) capture_.second_marker -= moved;
+    if (capture_.line_limit >= 0) capture_.line_limit -= moved;
+    if (capture_.cut_pending) capture_.cut_index -= position_;
+    position_ = 0;
+    filled_ = keep;
   }
-  window_end_ = std::min(filled_, position_ + kWindowBytes);
+  const size_t want = kBufferBytes - filled_;
+  size_t got = 0;
+  if (input_ != nullptr) {
+    got = input_->read(buffer_.data() + filled_, want);
+    if (input_->error()) fatal(kReadError);
+  }
+  filled_ += got;
+  if (got < want) end_reached_ = true;
 }
 
 size_t Reader::find_lf(size_t from) const {

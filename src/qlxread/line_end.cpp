@@ -2,8 +2,10 @@
 // line of it, and the preparation of the next line (tab-stop markers, the
 // hanging indent, the re-measured margin).
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "qlxread/byte_scan.h"
 #include "qlxread/format.h"
 #include "qlxread/reader.h"
 
@@ -30,7 +32,11 @@ size_t Reader::count_spaces(size_t from) const {
 
 // Ctrl-K, ".", "E", "K" (either case) anywhere in the line before its LF.
 bool Reader::next_line_has_ek(size_t line_start, size_t& ctrl_k) const {
-  const size_t lf = find_lf(line_start);
+  if (line_start >= window_end_) return false;
+  const scan::LineScan line =
+      scan::scan_line(buffer_.data() + line_start, window_end_ - line_start);
+  if (!line.ctrl_k) return false;
+  const size_t lf = line_start + line.lf;
   for (size_t q = line_start; q + 3 < lf; ++q) {
     const void* hit = std::memchr(buffer_.data() + q, qlx::kCtrlK, lf - q);
     if (hit == nullptr) return false;
@@ -53,11 +59,17 @@ bool Reader::end_of_line() {
   line_end_again_ = false;
   if (!again) {
     tab_marker_line_ = false;
-    for (int letter = 0; letter < 26; ++letter) {
-      fonts::LetterData& data = letters_.letters[static_cast<size_t>(letter)];
-      const uint8_t font_byte = qlx::kFontByte[static_cast<size_t>(letter)];
-      if (data.on && font_byte != 0 && toggle_follows(position_ + 1, font_byte))
+    // Only a letter the tokenizer turned on can be on; one found off is
+    // dropped from the set until it is turned on again.
+    for (uint32_t turned_on = letters_turned_on_; turned_on != 0; turned_on &= turned_on - 1) {
+      const auto letter = static_cast<size_t>(std::countr_zero(turned_on));
+      fonts::LetterData& data = letters_.letters[letter];
+      const uint8_t font_byte = qlx::kFontByte[letter];
+      if (!data.on) {
+        letters_turned_on_ &= ~(1u << letter);
+      } else if (font_byte != 0 && toggle_follows(position_ + 1, font_byte)) {
         data.swallow = true;  // the font goes on over the line end
+      }
     }
     if (line_has_markers(next_line_start())) {
       prepare_marker_line(next_line_start());

@@ -4,6 +4,7 @@
 // note and header/footer settings that the WordPerfect writer reads.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,10 @@ class Reader {
   const uint8_t* unread() const { return buffer_.data() + position_; }
   size_t unread_length() const { return window_end_ - position_; }
 
+  // The letters (bit 0 for A) the tokenizer has toggled, less those a line
+  // end found off since: every letter that is on is among them.
+  uint32_t letters_turned_on() const { return letters_turned_on_; }
+
   // Per-file reset: everything but the settings that persist across the
   // files of a batch (extra top margin, right offset, header and footer
   // margins, page width and length).
@@ -95,7 +100,14 @@ class Reader {
   static constexpr size_t kBufferBytes = 4 * kWindowBytes;
 
   // input_buffer.cpp
-  void refill_input();
+  // Before every state: the window shows at most kWindowBytes from the
+  // position; the buffer takes in more of the file only when fewer than that
+  // are left in it.
+  void refill_input() {
+    if (filled_ - position_ < kWindowBytes && !end_reached_) read_ahead();
+    window_end_ = std::min(filled_, position_ + kWindowBytes);
+  }
+  void read_ahead();
   int peek(size_t index) const { return index < window_end_ ? buffer_[index] : -1; }
   int current() const { return peek(position_); }
   void step(size_t n = 1) { position_ = position_ + n < window_end_ ? position_ + n : window_end_; }
@@ -219,6 +231,13 @@ class Reader {
   // A command line longer than the window: the rest of it, up to its LF, is
   // stepped over before anything else is read.
   bool skip_line_pending_ = false;
+
+  // The letters the tokenizer has toggled (bit 0 for A), less those a line
+  // end found off since: only the tokenizer turns a letter on, so every
+  // letter that is on is among them and the line end looks at these only.
+  // Being a superset whatever else turns letters off (the writer, the
+  // per-file reset of the font table), it needs no reset of its own.
+  uint32_t letters_turned_on_ = 0;
 
   // Ruler flags and word wrap.
   bool wrap_ = true;

@@ -4,6 +4,7 @@
 // turns into a tab code.
 #include <cstring>
 
+#include "qlxread/byte_scan.h"
 #include "qlxread/format.h"
 #include "qlxread/reader.h"
 
@@ -11,8 +12,7 @@ namespace qlxread {
 
 bool Reader::line_has_markers(size_t line_start) const {
   if (line_start >= window_end_ || buffer_[line_start] == qlx::kCtrlK) return false;
-  const size_t lf = find_lf(line_start);
-  return std::memchr(buffer_.data() + line_start, qlx::kTabStopMarker, lf - line_start) != nullptr;
+  return scan::scan_line(buffer_.data() + line_start, window_end_ - line_start).marker;
 }
 
 void Reader::prepare_marker_line(size_t line_start) {

@@ -195,6 +195,7 @@ bool Reader::toggle_follows(size_t from, uint8_t b) const {
 
 void Reader::font_toggle(int letter, uint8_t b) {
   fonts::LetterData& data = letters_.letters[static_cast<size_t>(letter)];
+  letters_turned_on_ |= 1u << letter;
   if (letter != kLetterN) data.used = true;
   if (data.swallow) {
     data.swallow = false;

@@ -3,6 +3,7 @@
 // headers, footers, notes and marked lines, text runs, line ends, font letters
 // as styles, tabs, indents and single characters.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "qlxread/format.h"
@@ -426,8 +427,10 @@ bool Writer::font_continues(int letter) const {
 }
 
 void Writer::close_line_fonts() {
-  for (int letter = 0; letter < 26; ++letter) {
-    auto& data = letters_.letters[static_cast<size_t>(letter)];
+  auto& letters = letters_.letters;
+  for (uint32_t maybe_on = reader_.letters_maybe_on(); maybe_on != 0; maybe_on &= maybe_on - 1) {
+    const int letter = std::countr_zero(maybe_on);
+    auto& data = letters[static_cast<size_t>(letter)];
     if (!data.on || data.swallow) continue;
     if (font_continues(letter)) continue;
     // At a line end the letter's own codes go out whatever the version.

@@ -38,6 +38,9 @@ class ReaderLink {
   virtual qlxread::HeaderFooterSettings& header_footer() = 0;
   // Reads the input again from its first byte (after the style prefix).
   virtual void restart() = 0;
+  // Letters (bit 0 for A) among which is every letter that is on: the line
+  // end looks at these only. Without a reader that knows, all 26.
+  virtual uint32_t letters_maybe_on() const { return (1u << 26) - 1; }
 };
 
 // The link to the Quillex reader itself, as qlx2wp binds the two; tests put
@@ -52,6 +55,7 @@ class QuillexReaderLink : public ReaderLink {
   qlxread::NoteSettings& notes() override { return reader_.notes(); }
   qlxread::HeaderFooterSettings& header_footer() override { return reader_.header_footer(); }
   void restart() override { reader_.restart(); }
+  uint32_t letters_maybe_on() const override { return reader_.letters_turned_on(); }
 
  private:
   qlxread::Reader& reader_;
