@@ -51,15 +51,15 @@ std::string_view Writer::event_text() const {
 void Writer::dispatch_event(const wpread::EventRecord& event) {
   ev_ = &event;
   const int16_t e = event.event;
-  if (e >= ev::attribute_on && e < ev::attribute_on + 16) {
+  // Text is the most common event: it is tested first.
+  if (e == ev::text) {
+    write_text();
+  } else if (e >= ev::attribute_on && e < ev::attribute_on + 16) {
     attribute_switch_on(e - ev::attribute_on);
   } else if (e >= ev::attribute_off && e < ev::attribute_off + 16) {
     attribute_switch_off(e - ev::attribute_off);
   } else {
     switch (e) {
-      case ev::text:
-        write_text();
-        break;
       case ev::line_end:
         end_line();
         break;

@@ -78,7 +78,7 @@ class Messages {
   // WP2QLX's counts for standard output, gathered while standard output leads
   // elsewhere than the console and written in large pieces; everything else
   // written to standard output first writes these out.
-  std::array<char, 4096> progress_{};
+  std::array<char, 65536> progress_{};
   size_t progress_fill_ = 0;
 };
 

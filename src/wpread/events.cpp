@@ -141,7 +141,10 @@ void Reader::read_event() {
     return;
   }
   uint8_t b = byte_at(0);
-  if (b < 0x20) {
+  // Text is the most common event: its bytes are looked up first.
+  if (kByteClass[b] & kRunText) {
+    read_text_run();
+  } else if (b < 0x20) {
     read_control_byte();
   } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
     read_single_byte_code();
