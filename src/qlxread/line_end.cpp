@@ -31,12 +31,9 @@ size_t Reader::count_spaces(size_t from) const {
 }
 
 // Ctrl-K, ".", "E", "K" (either case) anywhere in the line before its LF.
-bool Reader::next_line_has_ek(size_t line_start, size_t& ctrl_k) const {
-  if (line_start >= window_end_) return false;
-  const scan::LineScan line =
-      scan::scan_line(buffer_.data() + line_start, window_end_ - line_start);
+bool Reader::next_line_has_ek(size_t line_start, const scan::LineScan& line, size_t& ctrl_k) const {
   if (!line.ctrl_k) return false;
-  const size_t lf = line_start + line.lf;
+  const size_t lf = line.lf;
   for (size_t q = line_start; q + 3 < lf; ++q) {
     const void* hit = std::memchr(buffer_.data() + q, qlx::kCtrlK, lf - q);
     if (hit == nullptr) return false;
@@ -57,6 +54,11 @@ bool Reader::end_of_line() {
   // has been prepared already and is not prepared twice.
   const bool again = line_end_again_;
   line_end_again_ = false;
+  // The next line is scanned once; only when it was rewritten is it scanned
+  // again for the .EK test.
+  const size_t next_start = next_line_start();
+  const scan::LineScan next_line = scan_line_at(next_start);
+  bool rewritten = false;
   if (!again) {
     tab_marker_line_ = false;
     // Only a letter the tokenizer turned on can be on; one found off is
@@ -71,12 +73,15 @@ bool Reader::end_of_line() {
         data.swallow = true;  // the font goes on over the line end
       }
     }
-    if (line_has_markers(next_line_start())) {
-      prepare_marker_line(next_line_start());
+    if (line_has_markers(next_start, next_line)) {
+      prepare_marker_line(next_start);
       tab_marker_line_ = true;
+      rewritten = true;
     }
-    if (layout_.margin_kind == 6 || layout_.margin_kind == 7)
+    if (layout_.margin_kind == 6 || layout_.margin_kind == 7) {
       hanging_indent_step(next_line_start());
+      rewritten = true;
+    }
     if (line_height_pending_) {
       record_.state = ST_LINE_SPACING;
       record_.values[0] = line_height_;
@@ -87,7 +92,8 @@ bool Reader::end_of_line() {
   }
 
   size_t ctrl_k = 0;
-  if (next_line_has_ek(next_line_start(), ctrl_k)) {
+  const size_t ek_start = next_line_start();
+  if (next_line_has_ek(ek_start, rewritten ? scan_line_at(ek_start) : next_line, ctrl_k)) {
     record_.state = ST_DOT_EK;
     int16_t number = 0;
     for (size_t q = ctrl_k + 5; q < window_end_ && buffer_[q] >= '0' && buffer_[q] <= '9'; ++q)

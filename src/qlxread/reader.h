@@ -11,6 +11,7 @@
 
 #include "console/files.h"
 #include "fonts/font_table.h"
+#include "qlxread/byte_scan.h"
 #include "qlxread/state.h"
 #include "shell/report.h"
 
@@ -131,11 +132,17 @@ class Reader {
   void end_of_command_line();
   size_t next_line_start() const;
   size_t count_spaces(size_t from) const;
-  bool next_line_has_ek(size_t line_start, size_t& ctrl_k) const;
+  bool next_line_has_ek(size_t line_start, const scan::LineScan& line, size_t& ctrl_k) const;
   void hanging_indent_step(size_t line_start);
 
   // tab_stops.cpp
-  bool line_has_markers(size_t line_start) const;
+  // The line from line_start: its LF (an index; window_end_ when the window
+  // holds none) and whether it holds markers or a Ctrl-K.
+  scan::LineScan scan_line_at(size_t line_start) const;
+  bool line_has_markers(size_t line_start) const {
+    return line_has_markers(line_start, scan_line_at(line_start));
+  }
+  bool line_has_markers(size_t line_start, const scan::LineScan& line) const;
   void prepare_marker_line(size_t line_start);
   void marker_positions(size_t line_start, size_t line_end);
   void rewrite_marker_line(size_t line_start, size_t line_end);

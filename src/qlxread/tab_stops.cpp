@@ -10,9 +10,16 @@
 
 namespace qlxread {
 
-bool Reader::line_has_markers(size_t line_start) const {
+scan::LineScan Reader::scan_line_at(size_t line_start) const {
+  if (line_start >= window_end_) return {window_end_, false, false};
+  scan::LineScan line = scan::scan_line(buffer_.data() + line_start, window_end_ - line_start);
+  line.lf += line_start;
+  return line;
+}
+
+bool Reader::line_has_markers(size_t line_start, const scan::LineScan& line) const {
   if (line_start >= window_end_ || buffer_[line_start] == qlx::kCtrlK) return false;
-  return scan::scan_line(buffer_.data() + line_start, window_end_ - line_start).marker;
+  return line.marker;
 }
 
 void Reader::prepare_marker_line(size_t line_start) {

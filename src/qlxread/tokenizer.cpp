@@ -16,6 +16,17 @@ namespace {
 constexpr int kLetterJ = 'J' - 'A';
 constexpr int kLetterN = 'N' - 'A';
 constexpr int kLetterX = 'X' - 'A';
+
+// The font letter of each control byte, -1 for none: a table, as every font
+// change goes through it.
+constexpr std::array<int8_t, 32> letters_of_control_bytes() {
+  std::array<int8_t, 32> letters{};
+  for (int b = 0; b < 32; ++b)
+    letters[static_cast<size_t>(b)] =
+        static_cast<int8_t>(qlx::font_letter_of_byte(static_cast<uint8_t>(b)));
+  return letters;
+}
+constexpr std::array<int8_t, 32> kLetterOfControlByte = letters_of_control_bytes();
 }  // namespace
 
 bool Reader::letter_defined(int letter) const {
@@ -168,7 +179,7 @@ void Reader::dispatch_control(uint8_t b) {
       record_.state = ST_SOFT_HYPHEN;
       break;
     default: {
-      const int letter = qlx::font_letter_of_byte(b);
+      const int letter = kLetterOfControlByte[b];
       if (letter >= 0) font_toggle(letter, b);
       break;
     }

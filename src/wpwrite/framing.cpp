@@ -46,15 +46,6 @@ void store32(uint8_t* p, uint32_t value) {
 
 }  // namespace
 
-Code::Code(uint8_t code, uint8_t subfunction, size_t data_length)
-    : size_(std::min(data_length, kMaxData) + 8) {
-  size_t n = size_ - 8;
-  bytes_[0] = bytes_[size_ - 1] = code;
-  bytes_[1] = bytes_[size_ - 2] = subfunction;
-  store16(&bytes_[2], static_cast<uint32_t>(n + 4));
-  store16(&bytes_[4 + n], static_cast<uint32_t>(n + 4));
-}
-
 void Code::put16(size_t offset, int32_t value) {
   store16(&bytes_[4 + offset], static_cast<uint32_t>(value));
 }

@@ -4,9 +4,11 @@
 // collected in a capture buffer and written as one enclosing code each.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -67,7 +69,20 @@ class QuillexReaderLink : public ReaderLink {
 class Code {
  public:
   static constexpr size_t kMaxData = 208;
-  Code(uint8_t code, uint8_t subfunction, size_t data_length);
+  // The data bytes start as zeros; the bytes behind the code are never
+  // looked at, so they are left as they are (a style code is built for every
+  // font change, and clearing the whole array each time cost more than the
+  // code itself).
+  Code(uint8_t code, uint8_t subfunction, size_t data_length)
+      : size_(std::min(data_length, kMaxData) + 8) {
+    const size_t n = size_ - 8;
+    const auto length = static_cast<uint16_t>(n + 4);
+    bytes_[0] = bytes_[size_ - 1] = code;
+    bytes_[1] = bytes_[size_ - 2] = subfunction;
+    bytes_[2] = bytes_[4 + n] = static_cast<uint8_t>(length);
+    bytes_[3] = bytes_[5 + n] = static_cast<uint8_t>(length >> 8);
+    std::memset(&bytes_[4], 0, n);
+  }
   void put8(size_t offset, uint8_t value) { bytes_[4 + offset] = value; }
   void put16(size_t offset, int32_t value);
   void put_text(size_t offset, std::string_view text);
@@ -76,7 +91,7 @@ class Code {
   size_t size() const { return size_; }
 
  private:
-  std::array<uint8_t, kMaxData + 8> bytes_{};
+  std::array<uint8_t, kMaxData + 8> bytes_;
   size_t size_;
 };
 
