@@ -77,12 +77,9 @@ void Writer::reset() {
 
 // ---- Output and capture ----
 
-void Writer::put_file(const uint8_t* data, size_t n) {
-  if (n != 0 && !out_->write(data, n)) messages_.report(kWriteError, true);
-}
-
-void Writer::put_byte(uint8_t byte) {
-  if (!out_->put(byte)) messages_.report(kWriteError, true);
+void Writer::write_failed() {
+  messages_.report(kWriteError, true);
+  throw shell::FatalError(std::string(kWriteError));  // report does not return on a fatal message
 }
 
 bool Writer::captured(CaptureSet set) const {

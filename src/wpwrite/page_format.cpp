@@ -29,10 +29,6 @@ int32_t Writer::col_to_wp(int32_t column) const {
   return column * 1200 / pitch();
 }
 
-void Writer::ensure_page_format() {
-  if (!page_format_written_ || format_changed_) write_page_format();
-}
-
 void Writer::write_page_format() {
   int32_t left = wp_left_margin_;
   int32_t right = wp_right_margin_;

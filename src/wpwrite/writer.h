@@ -142,9 +142,15 @@ class Writer {
   enum class CaptureSet { all, block, note, none };
 
   // Output and capture (code_emission.cpp).
-  void put_file(const uint8_t* data, size_t n);
+  // Every write is checked; they are inline, as most are a few bytes.
+  void put_file(const uint8_t* data, size_t n) {
+    if (n != 0 && !out_->write(data, n)) write_failed();
+  }
   void put_file(const Code& code) { put_file(code.bytes(), code.size()); }
-  void put_byte(uint8_t byte);
+  void put_byte(uint8_t byte) {
+    if (!out_->put(byte)) write_failed();
+  }
+  [[noreturn]] void write_failed();
   bool captured(CaptureSet set) const;
   void append_capture(const uint8_t* data, size_t n);
   size_t capture_room() const;
@@ -174,7 +180,11 @@ class Writer {
   void extended_char(const qlxread::StateRecord& record);
 
   // Page format (page_format.cpp).
-  void ensure_page_format();
+  // Before any text: the page format code, when it is not written yet or
+  // the format changed since.
+  void ensure_page_format() {
+    if (!page_format_written_ || format_changed_) write_page_format();
+  }
   void write_page_format();
   void compute_margins(const qlxread::StateRecord& record);
   void compute_right_margin(bool sixteen_bit_test);
