@@ -212,10 +212,11 @@ buildtype=$(awk -F= '/^CMAKE_BUILD_TYPE:/{print $2}' "$build/CMakeCache.txt" 2>/
 echo
 echo "wp2qlx / qlx2wp benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit, build ${buildtype:-?}"
 echo "machine: ${cpu:-unknown}, $(nproc) cpu(s); peer: ${peer:-none}"
-echo "times: median of the runs; CPU = user + system; MB = 10^6 bytes of input; RSS = peak of the runs"
+echo "times: median of the runs; CPU = user + system, sys = system (the kernel's reading and writing);"
+echo "MB = 10^6 bytes of input; RSS = peak of the runs"
 echo
 
-declare -A wall rate rss runs_of cpu_of bytes_of
+declare -A wall rate rss runs_of cpu_of sys_of bytes_of
 for s in $sizes; do
   wp_bytes=$(stat -c %s "$data/doc-${s}mb.wp")
   qlx_bytes=$(stat -c %s "$data/doc-${s}mb.qlx")
@@ -228,6 +229,7 @@ for s in $sizes; do
     esac
     wall[$label]=$(median "$label" 1)
     cpu_of[$label]=$(median_cpu "$label")
+    sys_of[$label]=$(median "$label" 3)
     rss[$label]=$(maxcol "$label" 4)
     runs_of[$label]=$(awk 'END{print NR}' "$work/$label.times")
     rate[$label]=$(calc '%.1f' "$bytes / 1e6 / (${wall[$label]} > 0 ? ${wall[$label]} : 1e-9)")
@@ -235,8 +237,8 @@ for s in $sizes; do
 done
 ratio() { calc '%.2f' "$1 / ($2 > 0 ? $2 : 1e-9)"; }
 
-printf '%-6s %-9s %4s %8s %8s %8s %8s %8s %7s %7s %7s\n' size program runs "wall s" "cpu s" \
-  "MB/s" "RSS KB" "vs base" "x cp" "x cat" "out MB"
+printf '%-6s %-9s %4s %8s %8s %8s %8s %8s %8s %7s %7s %7s\n' size program runs "wall s" "cpu s" \
+  "sys s" "MB/s" "RSS KB" "vs base" "x cp" "x cat" "out MB"
 for s in $sizes; do
   for p in wp2qlx cpwp catwp wpd2text qlx2wp cpqlx catqlx; do
     label=$p-$s
@@ -266,8 +268,8 @@ for s in $sizes; do
       catqlx) name="cat(qlx)" ;;
       *) name=$p ;;
     esac
-    printf '%-6s %-9s %4s %8.4f %8.4f %8s %8s %8s %7s %7s %7s\n' "${s}MB" "$name" "${runs_of[$label]}" \
-      "${wall[$label]}" "${cpu_of[$label]}" "${rate[$label]}" "${rss[$label]}" "$plus" "$xcp" "$xcat" "$out"
+    printf '%-6s %-9s %4s %8.4f %8.4f %8.4f %8s %8s %8s %7s %7s %7s\n' "${s}MB" "$name" \
+      "${runs_of[$label]}" "${wall[$label]}" "${cpu_of[$label]}" "${sys_of[$label]}" "${rate[$label]}" "${rss[$label]}" "$plus" "$xcp" "$xcat" "$out"
   done
   if [ -n "${wall[wpd2text-$s]:-}" ]; then
     echo "       wpd2text wall / wp2qlx wall = $(ratio "${wall[wpd2text-$s]}" "${wall[wp2qlx-$s]}");" \
