@@ -103,9 +103,10 @@ void Reader::next_state() {
     record_.state = ST_HARD_RETURN;
   } else if (b < 32) {
     dispatch_control(b);
-  } else if (b >= 128 && b != qlx::kHardHyphen && b != qlx::kHardSpace && b != qlx::kFillSpace) {
-    record_.state = ST_HIGH_CHAR;
-    record_.values[0] = b;
+  } else if (b < 128 && b != qlx::kHyphen) {
+    read_text_run();  // most of a document: looked for before the rarer bytes
+  } else if (b == qlx::kHyphen) {
+    record_.state = ST_HYPHEN;
     step();
   } else if (b == qlx::kHardHyphen) {
     record_.state = ST_CHAR_246;
@@ -116,11 +117,10 @@ void Reader::next_state() {
   } else if (b == qlx::kFillSpace) {
     if (s_flag_) record_.state = ST_HARD_SPACE;
     step();
-  } else if (b == qlx::kHyphen) {
-    record_.state = ST_HYPHEN;
-    step();
   } else {
-    read_text_run();
+    record_.state = ST_HIGH_CHAR;
+    record_.values[0] = b;
+    step();
   }
 }
 

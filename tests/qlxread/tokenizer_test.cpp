@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
              "END"},
         Case{"OffBeforeLineEndOnAfter", B + "ab" + B + CRLF + B + "cd" + B + CRLF,
              "FONT_ON(B) \"ab\" SOFT_RETURN \"cd\" FONT_OFF(B) HARD_RETURN END"},
+        // Off before a line end, on again on the next line: it goes on over
+        // the line end after that as any other font.
+        Case{"OnAgainContinuesAcrossLineEnd",
+             B + "a" + B + " x" + CRLF + B + "c" + CRLF + B + "d" + B + CRLF,
+             "FONT_ON(B) \"a\" FONT_OFF(B) \" x\" SOFT_RETURN FONT_ON(B) \"c\" SOFT_RETURN "
+             "\"d\" FONT_OFF(B) HARD_RETURN END"},
         Case{"LoneCrIsFontX", "a\rb\rc" + CRLF,
              "\"a\" FONT_ON(X) \"b\" FONT_OFF(X) \"c\" HARD_RETURN END"},
         Case{"ByteEightUndefinedJ",
