@@ -46,18 +46,6 @@ void store32(uint8_t* p, uint32_t value) {
 
 }  // namespace
 
-void Code::put16(size_t offset, int32_t value) {
-  store16(&bytes_[4 + offset], static_cast<uint32_t>(value));
-}
-
-void Code::put_text(size_t offset, std::string_view text) {
-  std::memcpy(&bytes_[4 + offset], text.data(), text.size());
-}
-
-void Code::put_bytes(size_t offset, std::span<const uint8_t> bytes) {
-  std::memcpy(&bytes_[4 + offset], bytes.data(), bytes.size());
-}
-
 void Writer::write_wp_prefix() {
   if (wp_version_ == 50) {
     write_style_prefix();

@@ -84,9 +84,16 @@ class Code {
     std::memset(&bytes_[4], 0, n);
   }
   void put8(size_t offset, uint8_t value) { bytes_[4 + offset] = value; }
-  void put16(size_t offset, int32_t value);
-  void put_text(size_t offset, std::string_view text);
-  void put_bytes(size_t offset, std::span<const uint8_t> bytes);
+  void put16(size_t offset, int32_t value) {
+    bytes_[4 + offset] = static_cast<uint8_t>(value);
+    bytes_[5 + offset] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> 8);
+  }
+  void put_text(size_t offset, std::string_view text) {
+    std::memcpy(&bytes_[4 + offset], text.data(), text.size());
+  }
+  void put_bytes(size_t offset, std::span<const uint8_t> bytes) {
+    std::memcpy(&bytes_[4 + offset], bytes.data(), bytes.size());
+  }
   const uint8_t* bytes() const { return bytes_.data(); }
   size_t size() const { return size_; }
 
