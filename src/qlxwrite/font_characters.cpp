@@ -1,6 +1,7 @@
 // Font characters: WordPerfect attributes, font changes and the QLX font
 // styles turned into Quillex font letters, their control bytes, the .R:/.Q:
 // lines and the <<0n>> references of fonts that have no letter.
+#include <array>
 #include <cstdio>
 
 #include "qlxread/format.h"
@@ -13,6 +14,14 @@ namespace {
 // The WordPerfect attribute number of each attribute row of the font table.
 constexpr int kRowAttribute[fonts::kAttributeRows] = {12, 15, 4,  3, 0, 1,  2,  5,
                                                       8,  6,  13, 7, 9, 14, 10, 11};
+
+// The reverse: the attribute row of each WordPerfect attribute number 0-15.
+constexpr std::array<int8_t, 16> make_attribute_rows() {
+  std::array<int8_t, 16> rows{};
+  for (int r = 0; r < fonts::kAttributeRows; ++r) rows[kRowAttribute[r]] = static_cast<int8_t>(r);
+  return rows;
+}
+constexpr std::array<int8_t, 16> kAttributeRow = make_attribute_rows();
 
 bool is_letter(int32_t v) {
   return (v >= 'A' && v <= 'Z') || (v >= 'a' && v <= 'z');
@@ -35,9 +44,8 @@ int Writer::letter_index(int32_t value) {
 // Read from the row every time: the font file and the screen may have given
 // the attribute another letter.
 uint8_t Writer::attribute_letter(int attribute) const {
-  for (int r = 0; r < fonts::kAttributeRows; ++r)
-    if (kRowAttribute[r] == attribute) return table_.rows[r][0];
-  return 0;
+  if (attribute < 0 || attribute >= 16) return 0;
+  return table_.rows[kAttributeRow[attribute]][0];
 }
 
 void Writer::attribute_switch_on(int attribute) {

@@ -52,6 +52,12 @@ constexpr std::array<uint8_t, 256> make_byte_classes() {
 
 constexpr std::array<uint8_t, 256> kByteClass = make_byte_classes();
 
+// The bytes the single-indent walk steps over at a code C0h-CFh: the sizes of
+// the extended character (C0h), tab (C1h), attribute (C3h, C4h) and the C5h
+// and C6h codes; C2h without its closing C2h ten bytes on and C7h-CFh are
+// single bytes to the walk.
+constexpr std::array<uint8_t, 16> kWalkStep = {4, 9, 1, 3, 3, 5, 6, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
 // Sixteen bytes as one vector: the compiler turns the byte-wise operations
 // below into SIMD instructions (SSE2, NEON) where the machine has them.
 using Vector16 = uint8_t __attribute__((vector_size(16)));
@@ -249,20 +255,10 @@ bool Reader::single_indent_check(uint32_t from) {
         column = column_at(at + 6);
       }
       step = 11;
-    } else if (b == 0xC0) {
-      step = 4;
-    } else if (b == kTab) {
-      step = 9;
-    } else if (b == 0xC3 || b == 0xC4) {
-      step = 3;
-    } else if (b == 0xC5) {
-      step = 5;
-    } else if (b == 0xC6) {
-      step = 6;
-    } else if (b == 0xD5 && byte_at(at + 1) == 0xFF) {
-      step = 4;
     } else if (b >= 0xD0) {
-      step = code_size_at(at);
+      step = b == 0xD5 && byte_at(at + 1) == 0xFF ? 4 : code_size_at(at);
+    } else if (b >= 0xC0) {
+      step = kWalkStep[b - 0xC0];
     }
     at += step;
   }
