@@ -142,7 +142,10 @@ class Reader {
   bool line_has_markers(size_t line_start) const {
     return line_has_markers(line_start, scan_line_at(line_start));
   }
-  bool line_has_markers(size_t line_start, const scan::LineScan& line) const;
+  // Not a command line, and a marker before its LF.
+  bool line_has_markers(size_t line_start, const scan::LineScan& line) const {
+    return line.marker && line_start < window_end_ && buffer_[line_start] != qlx::kCtrlK;
+  }
   void prepare_marker_line(size_t line_start);
   void marker_positions(size_t line_start, size_t line_end);
   void rewrite_marker_line(size_t line_start, size_t line_end);

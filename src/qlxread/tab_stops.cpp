@@ -17,11 +17,6 @@ scan::LineScan Reader::scan_line_at(size_t line_start) const {
   return line;
 }
 
-bool Reader::line_has_markers(size_t line_start, const scan::LineScan& line) const {
-  if (line_start >= window_end_ || buffer_[line_start] == qlx::kCtrlK) return false;
-  return line.marker;
-}
-
 void Reader::prepare_marker_line(size_t line_start) {
   const size_t lf = find_lf(line_start);
   release_cut(line_start, lf);

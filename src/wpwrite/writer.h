@@ -141,10 +141,12 @@ class Writer {
   struct Capture {
     bool header = false, footer = false, footnote = false, endnote = false;
     bool index_line = false, comment_line = false, toc_line = false;
-    bool any() const { return block() || line(); }
-    bool block() const { return header || footer || footnote || endnote; }
-    bool note() const { return footnote || endnote; }
-    bool line() const { return index_line || comment_line || toc_line; }
+    // Asked before every piece of output: the flags are or-ed without
+    // branches, which lets the compiler test them together.
+    bool any() const { return block() | line(); }
+    bool block() const { return header | footer | footnote | endnote; }
+    bool note() const { return footnote | endnote; }
+    bool line() const { return index_line | comment_line | toc_line; }
   };
   enum class CaptureSet { all, block, note, none };
 
