@@ -7,10 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "console/vector16.h"
 #include "wpread/reader.h"
 
 namespace wpread {
@@ -58,44 +55,20 @@ constexpr std::array<uint8_t, 256> kByteClass = make_byte_classes();
 // single bytes to the walk.
 constexpr std::array<uint8_t, 16> kWalkStep = {4, 9, 1, 3, 3, 5, 6, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
-// Sixteen bytes as one vector: the compiler turns the byte-wise operations
-// below into SIMD instructions (SSE2, NEON) where the machine has them.
-using Vector16 = uint8_t __attribute__((vector_size(16)));
-using Marks16 = int8_t __attribute__((vector_size(16)));
-
-// The index of the first marked lane of a comparison result (marked lanes
-// FFh, the others 0), or 16 when no lane is marked.
-uint32_t first_marked(Marks16 marks) {
-#if defined(__SSE2__)
-  const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
-  return bits == 0 ? 16 : static_cast<uint32_t>(std::countr_zero(bits));
-#else
-  // Eight lanes per word; the first lane is the lowest byte of a word loaded
-  // on a little-endian machine and the highest on a big-endian one.
-  uint64_t half[2];
-  std::memcpy(half, &marks, sizeof half);
-  for (uint32_t h = 0; h < 2; ++h) {
-    if (half[h] == 0) continue;
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(half[h])
-                                                               : std::countl_zero(half[h]);
-    return h * 8 + static_cast<uint32_t>(bit / 8);
-  }
-  return 16;
-#endif
-}
+using console::Marks16;
+using console::Vector16;
 
 // The number of bytes at the start of p[0..n) that `stops` does not mark,
-// sixteen bytes at a time; `classes` marks the same bytes in kByteClass for
-// the last bytes, fewer than sixteen.
+// sixteen bytes at a time; for the last bytes, fewer than sixteen, a byte
+// stops when its kByteClass has one of `stop_classes` (or, with
+// stop_when_class false, none of them).
 template <typename Stops>
 uint32_t length_before(const uint8_t* p, uint32_t n, Stops stops, uint8_t stop_classes,
                        bool stop_when_class) {
   uint32_t i = 0;
   for (; n - i >= 16; i += 16) {
-    Vector16 v;
-    std::memcpy(&v, p + i, sizeof v);
-    const uint32_t first = first_marked(stops(v));
-    if (first != 16) return i + first;
+    const uint32_t marked = console::marked_lanes(stops(console::load16(p + i)));
+    if (marked != 0) return i + static_cast<uint32_t>(std::countr_zero(marked));
   }
   while (i < n && ((kByteClass[p[i]] & stop_classes) != 0) != stop_when_class) ++i;
   return i;
