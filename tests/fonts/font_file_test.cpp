@@ -438,6 +438,27 @@ TEST_F(FontFileTest, RewriteKeepsModeAndLinkAndLeavesNoTemporaryFile) {
   EXPECT_EQ(fonts::replace_file("", "x"), fonts::ReplaceResult::kNotCreated);
 }
 
+// A file that already holds the new bytes stays the same file (a batch
+// rewrites it after every document); one byte more or different replaces it.
+TEST_F(FontFileTest, AFileHoldingTheSameBytesIsLeftAsItIs) {
+  write("B = Bold\r\n");
+  auto inode = [&] {
+    struct stat st;
+    EXPECT_EQ(stat(path_.c_str(), &st), 0);
+    return st.st_ino;
+  };
+  const auto first = inode();
+  EXPECT_EQ(fonts::replace_file(path_, "B = Bold\r\n"), fonts::ReplaceResult::kDone);
+  EXPECT_EQ(inode(), first);
+  for (const std::string text : {"B = Bold\r\nX", "B = Bolt\r\n", "B = Bold\r"}) {
+    const auto before = inode();
+    EXPECT_EQ(fonts::replace_file(path_, text), fonts::ReplaceResult::kDone);
+    EXPECT_EQ(read(), text);
+    EXPECT_NE(inode(), before);
+  }
+  EXPECT_EQ(files().size(), 1u);
+}
+
 TEST_F(FontFileTest, AFailedWriteKeepsTheOldFile) {
   write("E = Courier\r\n");
   fonts::Wp2QlxFonts f;
