@@ -6,40 +6,16 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "console/vector16.h"
 #include "qlxread/format.h"
 
 namespace qlxread::scan {
 
-// Sixteen bytes as one vector: the compiler turns the byte-wise operations
-// below into SIMD instructions (SSE2, NEON) where the machine has them.
-using Vector16 = uint8_t __attribute__((vector_size(16)));
-using Marks16 = int8_t __attribute__((vector_size(16)));
-
-// One bit per lane of a comparison result (marked lanes FFh, the others 0):
-// bit i for lane i.
-inline uint32_t marked_lanes(Marks16 marks) {
-#if defined(__SSE2__)
-  return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
-#else
-  uint8_t lanes[16];
-  std::memcpy(lanes, &marks, sizeof lanes);
-  uint32_t bits = 0;
-  for (uint32_t i = 0; i < 16; ++i) bits |= (lanes[i] != 0 ? 1u : 0u) << i;
-  return bits;
-#endif
-}
-
-inline Vector16 load16(const uint8_t* p) {
-  Vector16 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+using console::load16;
+using console::marked_lanes;
+using console::Marks16;
+using console::Vector16;
 
 // Text bytes: 32 to 127 but the hyphen, and in header and footer text but
 // "$" (b - 32, wrapping, is below 96 exactly for 32 to 127).
