@@ -62,20 +62,27 @@ class ConsoleWithoutTerminal : public Console {
   // Standard error is unbuffered; the progress line writes to it at every
   // line, so the text is gathered here and written in large pieces.
   void write_text(std::string_view text) override {
-    if (pending_.size() + text.size() > kTextBuffer) flush_text();
-    pending_.append(text);
+    if (text.size() > pending_.size() - fill_) {
+      flush_text();
+      if (text.size() > pending_.size()) {
+        write_all(STDERR_FILENO, text.data(), text.size());
+        return;
+      }
+    }
+    std::memcpy(pending_.data() + fill_, text.data(), text.size());
+    fill_ += text.size();
   }
   void flush_text() override {
-    write_all(STDERR_FILENO, pending_.data(), pending_.size());
-    pending_.clear();
+    write_all(STDERR_FILENO, pending_.data(), fill_);
+    fill_ = 0;
   }
   int text_descriptor() const override { return STDERR_FILENO; }
   ~ConsoleWithoutTerminal() override { flush_text(); }
 
  private:
-  static constexpr size_t kTextBuffer = 65536;
   ScreenGrid grid_;
-  std::string pending_;
+  std::array<char, 65536> pending_{};
+  size_t fill_ = 0;
 };
 
 // PC palette index -> curses colour: the PC orders blue, green, cyan, red;
