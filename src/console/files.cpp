@@ -88,7 +88,8 @@ bool OutputFile::create(const std::string& path) {
   return true;
 }
 
-static bool write_all(int fd, const uint8_t* p, size_t n) {
+bool write_all(int fd, const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
   while (n > 0) {
     ssize_t r = ::write(fd, p, n);
     if (r < 0) {

@@ -86,6 +86,10 @@ class OutputFile {
   std::vector<uint8_t> buffer_;
 };
 
+// Writes all n bytes to the descriptor, again after an interrupted or short
+// write; false when a write fails or writes nothing.
+bool write_all(int fd, const void* data, size_t n);
+
 // Whether two paths name the same file on disk (same device and inode).
 bool same_file(const std::string& a, const std::string& b);
 bool file_exists(const std::string& path);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/files.h"
 #include "console/key_decoder.h"
 #include "console/screen_grid.h"
 #include "console/terminfo_probe.h"
@@ -26,17 +27,6 @@
 namespace console {
 
 namespace {
-
-bool write_all(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = ::write(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
 
 // No terminal: nothing is drawn and nobody presses keys. The cells are still
 // kept so that screen code reading the cursor sees what it wrote.

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "console/files.h"
 #include "fonts/font_file_lines.h"
 
 namespace fonts {
@@ -101,19 +102,6 @@ bool append_code_sequence(std::string& out, const Row& row) {
 
 namespace {
 
-bool write_all(int fd, std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size();
-  while (n > 0) {
-    ssize_t r = ::write(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
 // Whether the regular file already holds exactly `text`. The font definition
 // file is small and is rewritten after every document of a batch, mostly with
 // the very bytes it holds; a file found unchanged is left as it is, which
@@ -168,7 +156,7 @@ ReplaceResult replace_file(const std::string& path, std::string_view text) {
   int fd = mkstemp(temp.data());
   if (fd < 0) return ReplaceResult::kNotCreated;
 
-  bool ok = write_all(fd, text) && fchmod(fd, mode) == 0;
+  bool ok = console::write_all(fd, text.data(), text.size()) && fchmod(fd, mode) == 0;
   if (ok && exists && (st.st_uid != geteuid() || st.st_gid != getegid()) &&
       fchown(fd, st.st_uid, st.st_gid) != 0) {
     // Without the right to give a file away the new one keeps our owner; its
