@@ -143,7 +143,9 @@ class Writer {
     bool index_line = false, comment_line = false, toc_line = false;
     // Asked before every piece of output: the flags are or-ed without
     // branches, which lets the compiler test them together.
-    bool any() const { return block() | line(); }
+    bool any() const {
+      return header | footer | footnote | endnote | index_line | comment_line | toc_line;
+    }
     bool block() const { return header | footer | footnote | endnote; }
     bool note() const { return footnote | endnote; }
     bool line() const { return index_line | comment_line | toc_line; }
