@@ -1,6 +1,7 @@
 // The output primitives: direct writes, the pending lines that wait for the
 // open text line's CR LF, font buffers, routing and the end of a line.
 #include <bit>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -67,9 +68,10 @@ void Writer::pend_string(std::string_view s) {
 }
 
 void Writer::pend_number(int32_t n) {
+  // The decimal digits, with a minus sign when negative, as "%d" gives them.
   char digits[16];
-  std::snprintf(digits, sizeof digits, "%d", static_cast<int>(n));
-  pend_string(digits);
+  const auto r = std::to_chars(digits, digits + sizeof digits, n);
+  pend_string({digits, static_cast<size_t>(r.ptr - digits)});
 }
 
 void Writer::pend_dot(uint8_t c) {

@@ -79,6 +79,7 @@ void Writer::build_ruler() {
   const int16_t w = format_.page_width, rm = format_.right_margin, lm = format_.left_margin,
                 pc = s_.paragraph_column;
   const uint8_t j = s_.justify_letter;
+  s_.ruler_is_last = false;
   if (s_.tab_ruler_set && s_.hanging_once) {
     s_.ruler = s_.hanging_ruler;
     s_.right_offset = static_cast<int16_t>(w - rm - s_.ruler_left);
@@ -110,7 +111,10 @@ void Writer::build_ruler() {
 }
 
 void Writer::emit_ruler_at_line_start() {
-  if ((s_.ruler == s_.last_ruler || format_.table_mode) && s_.ruler_written_once) return;
+  // Lines start far more often than codes change the ruler: once the ruler is
+  // found equal to the last one, that holds until the ruler is next changed.
+  if (!s_.ruler_is_last) s_.ruler_is_last = s_.ruler == s_.last_ruler;
+  if ((s_.ruler_is_last || format_.table_mode) && s_.ruler_written_once) return;
   const Ruler written = with_pitch_mark(s_.ruler);
   if (s_.ruler_written_once && written == s_.last_ruler_written) return;
   pend_bytes(written.bytes.data(), written.length);
@@ -120,6 +124,7 @@ void Writer::emit_ruler_at_line_start() {
   if (s_.last_right != s_.ruler_right) write_dot_line('X', 'J', true, s_.ruler_right);
   flush_pending();
   s_.last_ruler = s_.ruler;
+  s_.ruler_is_last = true;
   s_.last_ruler_written = written;
   s_.last_left = s_.ruler_left;
   s_.last_right = s_.ruler_right;
@@ -169,6 +174,7 @@ void Writer::hanging_tab_set() {
   s_.paragraph_column = ev_->value[0];
   const int16_t pc = s_.paragraph_column;
   s_.ruler = s_.tab_ruler_set ? s_.tab_ruler : kTemplate;
+  s_.ruler_is_last = false;
   put_letter(s_.ruler, 1, 'P');
   put_letter(s_.ruler, 1 + (lm - pc), 'L');
   s_.ruler_left = pc;
@@ -193,6 +199,7 @@ void Writer::left_indent() {
     s_.ruler_left = lm;
     s_.right_offset = static_cast<int16_t>(format_.page_width - format_.right_margin - lm);
     s_.ruler = kTemplate;
+    s_.ruler_is_last = false;
     put_letter(s_.ruler, 1 + d, 'L');
     put_last_letter(s_.ruler, s_.right_offset, s_.justify_letter);
   }
@@ -211,6 +218,7 @@ void Writer::left_right_indent() {
   s_.indent_pad = static_cast<int8_t>(d);
   if (s_.at_line_start) {
     s_.ruler = kTemplate;
+    s_.ruler_is_last = false;
     put_letter(s_.ruler, 1 + d, 'L');
     put_last_letter(s_.ruler, format_.page_width - (format_.right_margin + ev_->value[0]),
                     s_.justify_letter);
@@ -227,6 +235,7 @@ void Writer::end_of_indent() {
 void Writer::right_tab() {
   if (s_.indent_just_set) {
     put_letter(s_.ruler, 1, 'P');
+    s_.ruler_is_last = false;
     s_.indent_just_set = false;
   } else if (!s_.tab_set_paragraph) {
     s_.paragraph_column = ev_->value[0];
@@ -238,6 +247,7 @@ void Writer::right_tab() {
 void Writer::single_indent_line() {
   const int16_t lm = format_.left_margin;
   s_.ruler = kTemplate;
+  s_.ruler_is_last = false;
   s_.ruler_left = lm;
   put_letter(s_.ruler, 1 + (ev_->value[0] - lm), 'E');
   s_.hanging_ruler = s_.ruler;

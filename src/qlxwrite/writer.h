@@ -115,6 +115,8 @@ struct WriterState {
   int16_t paragraph_column = 10;
   uint8_t justify_letter = 'J';
   Ruler ruler, tab_ruler, hanging_ruler, last_ruler, last_ruler_written;
+  // ruler is known to equal last_ruler; cleared wherever ruler is changed.
+  bool ruler_is_last = false;
   bool tab_ruler_set = false;
   bool hanging_once = false;
   bool ruler_written_once = false;
