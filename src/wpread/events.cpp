@@ -88,14 +88,17 @@ uint32_t text_length(const uint8_t* p, uint32_t n) {
 // may pass one by one without looking at them: it must look at every return,
 // hyphenation line end (AAh-AEh) and first byte of a code (C0h-C6h, D0h-FFh).
 uint32_t walk_length(const uint8_t* p, uint32_t n) {
-  return length_before(
-      p, n,
-      [](Vector16 v) {
-        // A wider net in fewer operations: 08h-0Fh, A8h-AFh and C0h-FFh. The
-        // walk looks at the bytes it stops on and passes the extra ones.
-        return Marks16(((v | 7) == 0x0F) | ((v & 0xF8) == 0xA8) | (v >= 0xC0));
-      },
-      kLineStop | kWalkCode, true);
+  uint32_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    // A wider net in fewer operations: every byte below 10h and from A8h on,
+    // the bytes for which b - 10h, wrapping, is 98h or more. The walk looks
+    // at the bytes it stops on and passes the extra ones.
+    const Vector16 v = console::load16(p + i);
+    const uint32_t passed = console::marked_lanes(Marks16(v - 0x10 < 0x98));
+    if (passed != 0xFFFF) return i + static_cast<uint32_t>(std::countr_one(passed));
+  }
+  while (i < n && (kByteClass[p[i]] & (kLineStop | kWalkCode)) == 0) ++i;
+  return i;
 }
 
 }  // namespace
