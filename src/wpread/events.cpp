@@ -58,30 +58,21 @@ constexpr std::array<uint8_t, 16> kWalkStep = {4, 9, 1, 3, 3, 5, 6, 1, 1, 1, 1, 
 using console::Marks16;
 using console::Vector16;
 
-// The number of bytes at the start of p[0..n) that `stops` does not mark,
-// sixteen bytes at a time; for the last bytes, fewer than sixteen, a byte
-// stops when its kByteClass has one of `stop_classes` (or, with
-// stop_when_class false, none of them).
-template <typename Stops>
-uint32_t length_before(const uint8_t* p, uint32_t n, Stops stops, uint8_t stop_classes,
-                       bool stop_when_class) {
-  uint32_t i = 0;
-  for (; n - i >= 16; i += 16) {
-    const uint32_t marked = console::marked_lanes(stops(console::load16(p + i)));
-    if (marked != 0) return i + static_cast<uint32_t>(std::countr_zero(marked));
-  }
-  while (i < n && ((kByteClass[p[i]] & stop_classes) != 0) != stop_when_class) ++i;
-  return i;
-}
-
 // The number of text bytes (20h-7Fh other than 2Dh) at the start of p[0..n).
 // Documents are mostly text, so the text run takes it sixteen bytes at a
 // time: b - 20h, wrapping, is below 60h exactly for the bytes 20h-7Fh; a byte
 // that is not text, or 2Dh, ends the text.
 uint32_t text_length(const uint8_t* p, uint32_t n) {
-  return length_before(
-      p, n, [](Vector16 v) { return Marks16((v - 0x20 >= 0x60) | (v == kHyphen)); }, kRunText,
-      false);
+  uint32_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    const Vector16 v = console::load16(p + i);
+    // The hyphen lanes are set to FFh first, which is out of the range.
+    const Vector16 d = (v - 0x20) | Vector16(v == kHyphen);
+    const uint32_t stops = ~console::marked_lanes(Marks16(d < 0x60)) & 0xFFFF;
+    if (stops != 0) return i + static_cast<uint32_t>(std::countr_zero(stops));
+  }
+  while (i < n && (kByteClass[p[i]] & kRunText) != 0) ++i;
+  return i;
 }
 
 // The number of bytes at the start of p[0..n) that the single-indent walk
@@ -94,8 +85,8 @@ uint32_t walk_length(const uint8_t* p, uint32_t n) {
     // the bytes for which b - 10h, wrapping, is 98h or more. The walk looks
     // at the bytes it stops on and passes the extra ones.
     const Vector16 v = console::load16(p + i);
-    const uint32_t passed = console::marked_lanes(Marks16(v - 0x10 < 0x98));
-    if (passed != 0xFFFF) return i + static_cast<uint32_t>(std::countr_one(passed));
+    const uint32_t stops = ~console::marked_lanes(Marks16(v - 0x10 < 0x98)) & 0xFFFF;
+    if (stops != 0) return i + static_cast<uint32_t>(std::countr_zero(stops));
   }
   while (i < n && (kByteClass[p[i]] & (kLineStop | kWalkCode)) == 0) ++i;
   return i;
