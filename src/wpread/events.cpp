@@ -229,9 +229,10 @@ bool Reader::single_indent_check(uint32_t from) {
     }
     at += step;
   }
+  if (indents != 1 || column == 0) return false;
   int16_t centre = static_cast<int16_t>(
       format_.left_margin + (format_.page_width - format_.left_margin - format_.right_margin) / 2);
-  if (indents != 1 || column == 0 || column >= centre) return false;
+  if (column >= centre) return false;
   record_.event = ev::single_indent_line;
   record_.value[0] = static_cast<int16_t>(column);
   pending_line_end_ = true;
