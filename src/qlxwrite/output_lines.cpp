@@ -114,7 +114,15 @@ void Writer::flush_pending() {
 }
 
 void Writer::pad_spaces(int16_t n) {
-  for (int16_t i = 0; i < n; ++i) put_byte(' ');
+  // Tabs pad with runs of spaces: they go to the file a piece at a time.
+  static constexpr std::string_view kSpaces = "                                ";
+  for (int16_t left = n; left > 0;) {
+    const auto k =
+        static_cast<int16_t>(std::min<size_t>(static_cast<size_t>(left), kSpaces.size()));
+    if (output_ == nullptr || !output_->write(kSpaces.data(), static_cast<size_t>(k)))
+      write_error();
+    left = static_cast<int16_t>(left - k);
+  }
   s_.column = static_cast<int16_t>(s_.column + n);
 }
 
