@@ -243,8 +243,9 @@ class Writer {
   void build_ruler();
   // A ruler is written only while the line holds nothing yet (column 0);
   // testing that first, inline, spares the call for every later text of the line.
+  // Nor is it written again once it is known to equal the last ruler.
   void emit_ruler() {
-    if (s_.column == 0) emit_ruler_at_line_start();
+    if (s_.column == 0 && !(s_.ruler_is_last && s_.ruler_written_once)) emit_ruler_at_line_start();
   }
   void emit_ruler_at_line_start();
   void write_indented_text(const uint8_t* p, int16_t n);
