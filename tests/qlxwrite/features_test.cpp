@@ -83,6 +83,39 @@ TEST(WriterRulers, UnchangedRulerIsNotWrittenAgain) {
   EXPECT_EQ(h.finish(), kRulerLines + kMargins + "a\r\nb\r\nc\r\n");
 }
 
+// A line start remembers that the ruler equals the last one written; every
+// event that changes the ruler must bring it out again at the next line start.
+TEST(WriterRulers, ChangedRulerIsWrittenAfterAnUnchangedLineStart) {
+  const std::vector<std::pair<const char*, void (*)(Harness&)>> changes = {
+      {"margins",
+       [](Harness& h) {
+         h.event(ev::line_end).event(ev::margins, {20, 10});
+       }},
+      {"justification", [](Harness& h) { h.event(ev::line_end).event(ev::justify_off); }},
+      {"indent", [](Harness& h) { h.event(ev::line_end).event(ev::indent, {15}); }},
+      {"indent both sides",
+       [](Harness& h) { h.event(ev::line_end).event(ev::indent_left_right, {15}); }},
+      {"single indent",
+       [](Harness& h) { h.event(ev::line_end).event(ev::single_indent_line, {15}); }},
+      {"right tab after indent",
+       [](Harness& h) { h.event(ev::indent, {15}).event(ev::tab_right).event(ev::line_end); }},
+  };
+  for (const auto& [name, change] : changes) {
+    Harness h;
+    // The second line start finds the ruler unchanged.
+    h.prologue().text("a").event(ev::line_end).text("b");
+    change(h);
+    h.text("c");
+    const std::string out = h.finish();
+    const size_t b = out.find("b");
+    ASSERT_NE(b, std::string::npos) << name;
+    int rulers = 0;
+    for (const std::string& line : lines_of(out.substr(b)))
+      if (line.size() > 1 && line[0] == '\x0b' && line[1] != '.') ++rulers;
+    EXPECT_EQ(rulers, 1) << name << ": " << out;
+  }
+}
+
 TEST(WriterRulers, IndentMovesTheLeftMarginAndPadsTheText) {
   Harness h;
   h.prologue().event(ev::indent, {15}).text("a").event(ev::end_of_indent).event(ev::hard_return);
