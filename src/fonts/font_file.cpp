@@ -108,18 +108,12 @@ namespace {
 // spares the temporary file, its flush to disk and the rename.
 bool holds_exactly(const std::string& path, const struct stat& st, std::string_view text) {
   if (static_cast<uint64_t>(st.st_size) != text.size()) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  console::InputFile file;
+  if (!file.open_regular(path)) return false;
+  // One byte more than expected is asked for, so that a file that grew is told apart.
   std::string held(text.size() + 1, '\0');
-  size_t got = 0;
-  while (got < held.size()) {
-    ssize_t r = ::read(fd, held.data() + got, held.size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<size_t>(r);
-  }
-  ::close(fd);
-  return got == text.size() && std::string_view(held.data(), got) == text;
+  const size_t got = file.read(held.data(), held.size());
+  return !file.error() && std::string_view(held.data(), got) == text;
 }
 
 }  // namespace

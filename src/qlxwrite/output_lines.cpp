@@ -24,7 +24,7 @@ void Writer::put_bytes_around_nul(const uint8_t* p, size_t n) {
   while (n > 0) {
     const auto* nul = static_cast<const uint8_t*>(std::memchr(p, 0, n));
     const size_t run = nul == nullptr ? n : static_cast<size_t>(nul - p);
-    if (run > 0 && (output_ == nullptr || !output_->write(p, run))) write_error();
+    if (run > 0) put_without_nul(p, run);
     if (nul == nullptr) break;
     p += run + 1;
     n -= run + 1;
@@ -119,8 +119,7 @@ void Writer::pad_spaces(int16_t n) {
   for (int16_t left = n; left > 0;) {
     const auto k =
         static_cast<int16_t>(std::min<size_t>(static_cast<size_t>(left), kSpaces.size()));
-    if (output_ == nullptr || !output_->write(kSpaces.data(), static_cast<size_t>(k)))
-      write_error();
+    put_without_nul(kSpaces.data(), static_cast<size_t>(k));
     left = static_cast<int16_t>(left - k);
   }
   s_.column = static_cast<int16_t>(s_.column + n);

@@ -226,9 +226,13 @@ class Writer {
     if (n == 0) return;
     if (std::memchr(p, 0, n) != nullptr) {
       put_bytes_around_nul(p, n);
-    } else if (output_ == nullptr || !output_->write(p, n)) {
-      write_error();
+    } else {
+      put_without_nul(p, n);
     }
+  }
+  // Bytes known to hold no NUL, in one checked write.
+  void put_without_nul(const void* p, size_t n) {
+    if (output_ == nullptr || !output_->write(p, n)) write_error();
   }
   void put_bytes_around_nul(const uint8_t* p, size_t n);
   // Inline: every text writes out both font buffers, and they are mostly empty.

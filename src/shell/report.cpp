@@ -118,6 +118,7 @@ std::string_view Messages::count_text(int32_t count) {
 // Count 1 opens the progress line: the "Converting" line and the label go to
 // the console around the first count.
 void Messages::show_first_progress() {
+  static constexpr std::string_view kLabel = " Lines processed\r";
   const std::string_view digits = count_text(1);
   console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
   if (program_ == Program::wp2qlx) {
@@ -129,10 +130,9 @@ void Messages::show_first_progress() {
     write_out_progress();
     std::fwrite(digits.data(), 1, digits.size(), out_);
     if (in_step) std::fflush(out_);
-    console_.write_text(" Lines processed\r");
+    console_.write_text(kLabel);
     return;
   }
-  static constexpr std::string_view kLabel = " Lines processed\r";
   char line[32];
   std::memcpy(line, digits.data(), digits.size());
   std::memcpy(line + digits.size(), kLabel.data(), kLabel.size());

@@ -38,6 +38,7 @@ bool Reader::fill_window_from(uint64_t file_offset, uint32_t length) {
 // The rare cases of refill_window (a code skipped past the data held, a
 // buffer to compact or to top up) are functions of their own, so that the
 // common path, in the header, stays short.
+
 // A code longer than the data held was skipped: continue at its end.
 void Reader::continue_past_held() {
   uint64_t target = window_offset_ + pos_;
