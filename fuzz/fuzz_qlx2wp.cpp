@@ -99,20 +99,6 @@ void convert(Conversion& c, const Paths& paths, size_t input_size, uint16_t wp_v
   fonts::write_font_file(c.fonts, paths.font_file);
 }
 
-// The whole output file.
-std::string read_output(const std::string& path) {
-  console::InputFile file;
-  if (!file.open(path)) fail("cannot read the output back");
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    size_t n = file.read(buffer, sizeof buffer);
-    bytes.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  return bytes;
-}
-
 [[noreturn]] void malformed(const char* what, size_t offset) {
   std::fprintf(stderr, "fuzz_qlx2wp: malformed WordPerfect output: %s at offset %zu\n", what,
                offset);
@@ -171,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       convert(*c, paths, size, wp_version);
       if (!c->output.close()) fail("closing the output failed");
       fuzz::show_messages(c->out);
-      if (!c->fonts.table.stop_flag) check_wordperfect_output(read_output(paths.output));
+      if (!c->fonts.table.stop_flag) check_wordperfect_output(fuzz::read_file(paths.output));
     } catch (const shell::FatalError& e) {
       fuzz::show_messages(c->out);
       std::string_view message = e.what();

@@ -101,20 +101,6 @@ void convert(Conversion& c, const Paths& paths, size_t input_size) {
   fonts::write_font_file(c.fonts, paths.font_file, c.messages);
 }
 
-// The whole output file.
-std::string read_output(const std::string& path) {
-  console::InputFile file;
-  if (!file.open(path)) fail("cannot read the output back");
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    size_t n = file.read(buffer, sizeof buffer);
-    bytes.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  return bytes;
-}
-
 // How one document ended: its output, or the fatal message that stopped it.
 struct Outcome {
   bool fatal = false;
@@ -130,7 +116,7 @@ Outcome run_document(Conversion& c, const Paths& paths, size_t size) {
     convert(c, paths, size);
     if (!c.output.close()) fail("closing the output failed");
     fuzz::show_messages(c.out);
-    outcome.text = read_output(paths.output);
+    outcome.text = fuzz::read_file(paths.output);
     // The writer never puts a NUL byte into a Quillex file: QLX2WP refuses a
     // file with one among its first 8192 bytes.
     if (size_t at = outcome.text.find('\0'); at != std::string::npos) {

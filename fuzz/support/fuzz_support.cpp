@@ -87,6 +87,28 @@ void write_file(const std::string& path, const void* data, size_t n) {
   close(fd);
 }
 
+std::string read_file(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) {
+    std::perror(path.c_str());
+    std::abort();
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t r = ::read(fd, buffer, sizeof buffer);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      std::perror(path.c_str());
+      std::abort();
+    }
+    if (r == 0) break;
+    bytes.append(buffer, static_cast<size_t>(r));
+  }
+  close(fd);
+  return bytes;
+}
+
 void clear_dir(const std::string& dir) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec))

@@ -25,6 +25,10 @@ inline void write_file(const std::string& path, std::string_view text) {
   write_file(path, text.data(), text.size());
 }
 
+// The whole file. Aborts when it cannot be read: the targets read back only
+// the files the real code has just written.
+std::string read_file(const std::string& path);
+
 // Removes everything inside dir, keeping dir itself.
 void clear_dir(const std::string& dir);
 

@@ -110,13 +110,7 @@ inline Result run(const std::string& program, const std::vector<std::string>& ar
     if (conditions.time_limit > 0) alarm(conditions.time_limit);
     // Where tracing is not allowed the program runs untraced (no peak).
     if (conditions.measure_peak) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    std::vector<char*> argv;
-    std::string argv0 = path;
-    argv.push_back(argv0.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
+    shell_e2e::exec_program(path, args);
     _exit(126);
   }
   Result r;

@@ -33,6 +33,18 @@ inline std::string make_temp_dir(const char* stem) {
   return mkdtemp(tmpl.data());
 }
 
+// In a child process: runs the program at path with the arguments in place of
+// the child; returns only when the exec failed.
+inline void exec_program(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string argv0 = path;
+  argv.push_back(argv0.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+}
+
 // With `merged`, standard error goes into the same file as standard output
 // (as `2>&1` does) and the whole of it comes back in `out`.
 inline Result run_program(const std::string& program, const std::vector<std::string>& args,
@@ -48,13 +60,7 @@ inline Result run_program(const std::string& program, const std::vector<std::str
     dup2(in, 0);
     dup2(out, 1);
     dup2(merged ? out : err, 2);
-    std::vector<char*> argv;
-    std::string path = std::string(WPQLX_BIN_DIR) + "/" + program;
-    argv.push_back(path.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
+    exec_program(std::string(WPQLX_BIN_DIR) + "/" + program, args);
     _exit(127);
   }
   Result r;
