@@ -6,7 +6,9 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-valgrind}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
+# Dynamically linked: memcheck watches the heap by replacing malloc in the
+# shared C library, which a static program does not load.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWPQLX_STATIC=OFF >/dev/null || exit 2
 cmake --build "$build" -j "$(nproc)" --target wp2qlx qlx2wp e2e_tests >/dev/null || exit 2
 
 logs=$(mktemp -d)
