@@ -8,6 +8,10 @@
 #   cat in > out                 the same bytes through read() and write() in user
 #                                space (for information: GNU cp copies inside
 #                                the kernel with copy_file_range where it can)
+#   iofloor in out N P           the I/O floor of each conversion: reads the
+#                                input in 64 KiB blocks and writes as many output
+#                                and progress bytes as the converter did, without
+#                                decoding anything (bench/iofloor.cpp)
 #   wpd2text in.wp               a peer that only reads the same format to text
 # and prints per size the median wall and CPU time, MB/s, peak RSS and the
 # ratios to cp and to wpd2text; then the memory baseline (each binary printing
@@ -64,13 +68,14 @@ data=${BENCH_DATA:-$build/bench-data}
 # ---------------------------------------------------------------- tools
 tools=$build/bench-tools
 mkdir -p "$tools" "$data"
-for t in generate runstat; do
+for t in generate runstat iofloor; do
   if [ ! -x "$tools/$t" ] || [ "$here/$t.cpp" -nt "$tools/$t" ]; then
     g++ -O2 -std=c++20 -Wall -Wextra "$here/$t.cpp" -o "$tools/$t"
   fi
 done
 generate=$tools/generate
 runstat=$tools/runstat
+iofloor=$tools/iofloor
 
 # ---------------------------------------------------------------- documents
 # Regenerated only when missing or older than the generator.
@@ -179,9 +184,21 @@ for ((r = 0; r < rounds; r++)); do
       else
         echo "n/a" >"$work/peercheck-$s"
       fi
+      # The progress counts and messages each converter wrote.
+      for p in wp2qlx qlx2wp; do
+        echo $(($(stat -c %s "$work/$p-$s.stdout") + $(stat -c %s "$work/$p-$s.stderr"))) \
+          >"$work/logsize-$p-$s"
+      done
     fi
+    # The I/O floor of each conversion: the same reading and writing, no decoding.
+    rm -f "$work/floor.out"
+    measure "floorwp-$s" "$iofloor" "$wp" floor.out "$(cat "$work/outsize-wp2qlx-$s")" \
+      "$(cat "$work/logsize-wp2qlx-$s")"
+    rm -f "$work/floor.out"
+    measure "floorqlx-$s" "$iofloor" "$qlx" floor.out "$(cat "$work/outsize-qlx2wp-$s")" \
+      "$(cat "$work/logsize-qlx2wp-$s")"
     rm -f "$work/out.qlx" "$work/out.wp" "$work/copy.wp" "$work/copy.qlx" "$work"/wpd2text-*.stdout \
-      "$work"/cat*.stdout
+      "$work"/cat*.stdout "$work/floor.out" "$work"/floor*.stdout
   done
 done
 
@@ -220,11 +237,11 @@ declare -A wall rate rss runs_of cpu_of sys_of bytes_of
 for s in $sizes; do
   wp_bytes=$(stat -c %s "$data/doc-${s}mb.wp")
   qlx_bytes=$(stat -c %s "$data/doc-${s}mb.qlx")
-  for p in wp2qlx cpwp catwp wpd2text qlx2wp cpqlx catqlx; do
+  for p in wp2qlx cpwp catwp floorwp wpd2text qlx2wp cpqlx catqlx floorqlx; do
     label=$p-$s
     [ -f "$work/$label.times" ] || continue
     case $p in
-      wp2qlx | cpwp | catwp | wpd2text) bytes=$wp_bytes ;;
+      wp2qlx | cpwp | catwp | floorwp | wpd2text) bytes=$wp_bytes ;;
       *) bytes=$qlx_bytes ;;
     esac
     wall[$label]=$(median "$label" 1)
@@ -240,16 +257,16 @@ ratio() { calc '%.2f' "$1 / ($2 > 0 ? $2 : 1e-9)"; }
 printf '%-6s %-9s %4s %8s %8s %8s %8s %8s %8s %7s %7s %7s\n' size program runs "wall s" "cpu s" \
   "sys s" "MB/s" "RSS KB" "vs base" "x cp" "x cat" "out MB"
 for s in $sizes; do
-  for p in wp2qlx cpwp catwp wpd2text qlx2wp cpqlx catqlx; do
+  for p in wp2qlx cpwp catwp floorwp wpd2text qlx2wp cpqlx catqlx floorqlx; do
     label=$p-$s
     [ -n "${wall[$label]:-}" ] || continue
     plus="" xcp="" xcat="" out=""
     case $p in
-      wp2qlx | wpd2text)
+      wp2qlx | floorwp | wpd2text)
         xcp=$(ratio "${wall[$label]}" "${wall[cpwp-$s]}")
         xcat=$(ratio "${wall[$label]}" "${wall[catwp-$s]}")
         ;;
-      qlx2wp)
+      qlx2wp | floorqlx)
         xcp=$(ratio "${wall[$label]}" "${wall[cpqlx-$s]}")
         xcat=$(ratio "${wall[$label]}" "${wall[catqlx-$s]}")
         ;;
@@ -266,6 +283,8 @@ for s in $sizes; do
       cpqlx) name="cp (qlx)" ;;
       catwp) name="cat (wp)" ;;
       catqlx) name="cat(qlx)" ;;
+      floorwp) name="floor wp" ;;
+      floorqlx) name="floor qlx" ;;
       *) name=$p ;;
     esac
     printf '%-6s %-9s %4s %8.4f %8.4f %8.4f %8s %8s %8s %7s %7s %7s\n' "${s}MB" "$name" \
@@ -325,7 +344,9 @@ for s in $sizes; do
   for p in wp2qlx qlx2wp; do
     if [ $p = wp2qlx ]; then c=cpwp; else c=cpqlx; fi
     x=$(ratio "${wall[$p-$s]}" "${wall[$c-$s]}")
-    echo "  $(verdict "$x <= 4")  $p within 4x of cp wall time at $s MB: ${x}x"
+    if [ $p = wp2qlx ]; then f=floorwp; else f=floorqlx; fi
+    echo "  $(verdict "$x <= 4")  $p within 4x of cp wall time at $s MB: ${x}x" \
+      "(its reading and writing alone: $(ratio "${wall[$f-$s]}" "${wall[$c-$s]}")x)"
   done
 done
 for p in wp2qlx qlx2wp; do
