@@ -2,7 +2,8 @@
 // do, with no decoding. It reads the input in 64 KiB blocks, as the
 // converters do, and after each block writes that block's share of the
 // output bytes to the output file and of the progress bytes to standard
-// output, so that the kernel sees the same traffic as in a real run.
+// output, in whole 64 KiB blocks as the converters' buffers do, so that the
+// kernel sees the same traffic as in a real run.
 //
 // Usage: iofloor INPUT OUTPUT OUTPUT-BYTES PROGRESS-BYTES
 #include <fcntl.h>
@@ -30,15 +31,23 @@ bool write_all(int fd, const char* p, size_t n) {
   return true;
 }
 
-// Writes `n` bytes from `block` (at most kBlock at a time).
-bool write_bytes(int fd, const std::vector<char>& block, uint64_t n) {
-  while (n > 0) {
-    size_t k = n < kBlock ? static_cast<size_t>(n) : kBlock;
-    if (!write_all(fd, block.data(), k)) return false;
-    n -= k;
+// An output that, like the converters' output buffers, goes to the file in
+// whole blocks of 64 KiB; the rest is written at the end.
+struct BlockedOutput {
+  int fd;
+  uint64_t held = 0;  // bytes due but not yet written
+  bool add(const std::vector<char>& block, uint64_t n) {
+    held += n;
+    for (; held >= kBlock; held -= kBlock)
+      if (!write_all(fd, block.data(), kBlock)) return false;
+    return true;
   }
-  return true;
-}
+  bool finish(const std::vector<char>& block) {
+    bool ok = write_all(fd, block.data(), static_cast<size_t>(held));
+    held = 0;
+    return ok;
+  }
+};
 
 }  // namespace
 
@@ -62,6 +71,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<char> block(kBlock, 'x');
+  BlockedOutput output{out}, progress{1};
   uint64_t read_total = 0, out_done = 0, log_done = 0;
   for (;;) {
     ssize_t r = ::read(in, block.data(), kBlock);
@@ -78,15 +88,15 @@ int main(int argc, char** argv) {
     uint64_t log_due = static_cast<uint64_t>(part * log_total);
     if (out_due > out_total) out_due = out_total;
     if (log_due > log_total) log_due = log_total;
-    if (!write_bytes(out, block, out_due - out_done) || !write_bytes(1, block, log_due - log_done)) {
+    if (!output.add(block, out_due - out_done) || !progress.add(block, log_due - log_done)) {
       std::perror("write");
       return 1;
     }
     out_done = out_due;
     log_done = log_due;
   }
-  if (!write_bytes(out, block, out_total - out_done) || !write_bytes(1, block, log_total - log_done) ||
-      ::close(out) != 0) {
+  if (!output.add(block, out_total - out_done) || !progress.add(block, log_total - log_done) ||
+      !output.finish(block) || !progress.finish(block) || ::close(out) != 0) {
     std::perror("write");
     return 1;
   }
