@@ -336,9 +336,7 @@ void Writer::write_text() {
   if (s_.tab_waiting) tab_action();
   if (s_.cell_waiting) cell_action();
   write_out(s_.fonts_on);
-  // A text run holds the bytes 20h-7Fh only (a hard hyphen arrives as 2Dh),
-  // so no NUL needs to be looked for.
-  if (!t.empty()) put_without_nul(p, t.size());
+  put_bytes(p, t.size());
   s_.skip_line_end = false;
   s_.at_line_start = false;
   s_.paragraph_start = false;
