@@ -4,7 +4,8 @@
 # Times, side by side in one run and on the same generated documents:
 #   wp2qlx in.wp out.qlx /e      on WordPerfect 5.1 documents
 #   qlx2wp in.qlx out.wp /e      on Quillex documents
-#   cp                           of the same files (the I/O floor)
+#   cp                           of the same files (the reference the targets
+#                                are given against)
 #   cat in > out                 the same bytes through read() and write() in user
 #                                space (for information: GNU cp copies inside
 #                                the kernel with copy_file_range where it can)
@@ -342,9 +343,8 @@ if has 100 && [ -n "${wall[wpd2text-100]:-}" ]; then
 fi
 for s in $sizes; do
   for p in wp2qlx qlx2wp; do
-    if [ $p = wp2qlx ]; then c=cpwp; else c=cpqlx; fi
+    if [ $p = wp2qlx ]; then c=cpwp f=floorwp; else c=cpqlx f=floorqlx; fi
     x=$(ratio "${wall[$p-$s]}" "${wall[$c-$s]}")
-    if [ $p = wp2qlx ]; then f=floorwp; else f=floorqlx; fi
     echo "  $(verdict "$x <= 4")  $p within 4x of cp wall time at $s MB: ${x}x" \
       "(its reading and writing alone: $(ratio "${wall[$f-$s]}" "${wall[$c-$s]}")x)"
   done
