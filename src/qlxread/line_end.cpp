@@ -94,7 +94,7 @@ bool Reader::end_of_line() {
   size_t ctrl_k = 0;
   const size_t ek_start = next_line_start();
   const scan::LineScan ek_line = rewritten ? scan_line_at(ek_start) : next_line;
-  if (ek_line.ctrl_k && next_line_has_ek(ek_start, ek_line, ctrl_k)) {
+  if (next_line_has_ek(ek_start, ek_line, ctrl_k)) {
     record_.state = ST_DOT_EK;
     int16_t number = 0;
     for (size_t q = ctrl_k + 5; q < window_end_ && buffer_[q] >= '0' && buffer_[q] <= '9'; ++q)
