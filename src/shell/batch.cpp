@@ -101,8 +101,10 @@ int run_batch(Program program, const std::vector<std::string>& args, ProgramHook
     }
   } catch (const FatalError&) {
     close_document_files(run.files);
+    messages.end_terminal_line();
     return 1;
   }
+  messages.end_terminal_line();
   return hooks.failed() ? 1 : 0;
 }
 

@@ -28,6 +28,9 @@ void Messages::report(std::string_view message, bool fatal) {
   std::fputc('\n', out_);
   std::fwrite(message.data(), 1, message.size(), out_);
   std::fputs(".\n", out_);
+  // On a shared terminal the message ends the progress line; the fatal
+  // prompt leaves one open.
+  if (streams_in_step()) terminal_line_open_ = fatal;
   if (!fatal) {
     std::fflush(out_);
     return;
@@ -80,6 +83,14 @@ void Messages::flush() {
   console_.flush_text();
   write_out_progress();
   std::fflush(out_);
+}
+
+void Messages::end_terminal_line() {
+  if (!terminal_line_open_ || !console_.interactive()) return;
+  flush();
+  console_.write_text("\r\n");
+  console_.flush_text();
+  terminal_line_open_ = false;
 }
 
 void Messages::write_out_progress() {
@@ -140,6 +151,7 @@ void Messages::show_first_progress() {
 }
 
 void Messages::show_progress(int32_t count) {
+  terminal_line_open_ = true;
   if (count == 1) {
     show_first_progress();
     return;

@@ -40,6 +40,14 @@ class Messages {
   // showing only its low 16 bits as a signed number.
   void show_progress(int32_t count);
 
+  // Ends the run on a fresh terminal line. The progress line ends in a
+  // carriage return and the fatal prompt without a line end, as on the DOS
+  // screen, which the word processor took back when the program ended; in a
+  // shell the next prompt would be written over the count or the message.
+  // Nothing is written to standard output, and nothing at all without a
+  // terminal.
+  void end_terminal_line();
+
   // Names shown by the "Converting" line of the current document.
   void set_document_names(std::string input, std::string output);
 
@@ -72,6 +80,8 @@ class Messages {
   void write_out_progress();
   bool step_known_ = false;
   bool in_step_ = false;
+  // The terminal's cursor stands on a line the run has not ended.
+  bool terminal_line_open_ = false;
   // The last count shown and its six characters.
   int16_t shown_count_ = 0;
   char count_text_[8] = {};

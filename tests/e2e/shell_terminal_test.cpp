@@ -167,4 +167,38 @@ TEST_F(ShellTerminal, SmallTerminalShowsTheBannerClippedAndTheUserGetsOut) {
   EXPECT_EQ(go_on(tmux, "Escape"), "0\n") << tmux.screen();
 }
 
+// Runs end in a shell on the terminal: the progress line, which ends in a
+// carriage return, and the fatal prompt, which has no line end, are left
+// standing with the shell's next output on the line below them.
+TEST_F(ShellTerminal, TheShellGoesOnBelowTheProgressLineAndTheFatalPrompt) {
+  TmuxSession tmux(dir_);
+  const std::string bin = std::string(WPQLX_BIN_DIR) + "/";
+  const std::string script = "cd " + shell_quote(dir_) + " && " + shell_quote(bin + "wp2qlx") +
+                             " letter.wp letter.qlx /e; echo rc=$?; " +
+                             shell_quote(bin + "qlx2wp") + " letter.qlx back.wp /e; echo rc=$?; " +
+                             shell_quote(bin + "wp2qlx") +
+                             " missing.wp x.qlx /e; echo rc=$?; sleep 60";
+  ASSERT_TRUE(tmux.start(script));
+  ASSERT_TRUE(eventually([&] {
+    return tmux.screen().find("Press any key to return to Quillex.") != std::string::npos;
+  })) << tmux.screen();
+  tmux.keys("Space");
+  ASSERT_TRUE(eventually([&] { return tmux.screen().find("rc=1") != std::string::npos; }))
+      << tmux.screen();
+  auto rows = tmux.rows();
+  ASSERT_GE(rows.size(), 11u) << tmux.screen();
+  EXPECT_EQ(rows[0], "Converting letter.wp to letter.qlx");
+  EXPECT_TRUE(rows[1].size() > 6 && rows[1].substr(6) == " Lines processed") << rows[1];
+  EXPECT_NE(rows[1].substr(0, 6), "      ") << "the count is still shown";
+  EXPECT_EQ(rows[2], "rc=0");
+  EXPECT_EQ(rows[3], "Converting letter.qlx to back.wp");
+  EXPECT_TRUE(rows[4].size() > 6 && rows[4].substr(6) == " Lines processed") << rows[4];
+  EXPECT_EQ(rows[5], "rc=0");
+  EXPECT_EQ(rows[6], "");
+  EXPECT_EQ(rows[7], "Error opening input file.");
+  EXPECT_EQ(rows[8], "");
+  EXPECT_EQ(rows[9], "Press any key to return to Quillex.");
+  EXPECT_EQ(rows[10], "rc=1");
+}
+
 }  // namespace
