@@ -368,5 +368,12 @@ for p in wp2qlx qlx2wp; do
     y=$(calc '%.3f' "$b100 / $b10")
     echo "  $(verdict "($y >= 0.9) && ($y <= 1.1)")  $p MB/s at 100 MB within 10% of 10 MB:" \
       "best runs $b100 / $b10 MB/s = $y (medians: $x)"
+    # The same ratio for cp of the same files shows what the machine itself
+    # adds to a shorter run (process start, creating and closing the files).
+    c=cpqlx
+    [ $p = wp2qlx ] && c=cpwp
+    c10=$(calc '%.4f' "$(stat -c %s "$data/doc-10mb.$(ext_of $p)") / 1e6 / $(mincol "$c-10" 1)")
+    c100=$(calc '%.4f' "$(stat -c %s "$data/doc-100mb.$(ext_of $p)") / 1e6 / $(mincol "$c-100" 1)")
+    echo "        (cp of the same files, best runs: $c100 / $c10 MB/s = $(calc '%.3f' "$c100 / $c10"))"
   fi
 done
