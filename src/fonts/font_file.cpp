@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/files.h"
 #include "fonts/font_file_lines.h"
@@ -25,6 +26,11 @@ bool FontFileLines::fill() {
   if (file_.error()) {
     fill_ = 0;
     done_ = true;
+  }
+  if (first_fill_) {
+    first_fill_ = false;
+    lf_lines_ = std::memchr(buffer_.data(), '\n', fill_) != nullptr &&
+                std::memchr(buffer_.data(), '\r', fill_) == nullptr;
   }
   return fill_ > 0;
 }
@@ -52,7 +58,7 @@ std::optional<std::string> FontFileLines::next() {
       }
     }
     if (!any) return std::nullopt;
-    if (has_cr) return text;
+    if (has_cr || (lf_lines_ && line_ended)) return text;
     if (!line_ended) return std::nullopt;  // the last line had no CR
   }
 }

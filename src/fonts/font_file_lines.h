@@ -16,6 +16,12 @@ namespace fonts {
 // its text is what stands before its first CR (or zero byte), cut at `limit`
 // characters. A line without a CR is not read, as the last line of a file
 // that does not end in CR LF.
+//
+// A file written on Linux ends its lines with LF alone; read by that rule it
+// would give no line at all, and the run would then replace the letters the
+// user wrote into it. A file whose first buffer holds an LF and no CR is such
+// a file: each of its lines ended by an LF is read, and a last line without
+// one is not.
 class FontFileLines {
  public:
   FontFileLines(console::InputFile& file, size_t limit) : file_(file), limit_(limit) {}
@@ -31,6 +37,8 @@ class FontFileLines {
   size_t fill_ = 0;
   size_t pos_ = 0;
   bool done_ = false;
+  bool first_fill_ = true;
+  bool lf_lines_ = false;  // lines end in LF alone
 };
 
 // Opens the file for reading and writing, or creates it when it cannot be

@@ -30,9 +30,60 @@ void Reader::check_input() {
   position_ = window_end_ = filled_ = 0;
   consumed_ = 0;
   end_reached_ = false;
+  line_ends_known_ = lf_line_ends_ = after_cr_ = false;
   refill_input();
   // Only the first window is checked: a NUL further on is read as an ignored byte.
   if (std::memchr(buffer_.data(), 0, window_end_) != nullptr) fatal(kNotQuillex);
+  take_line_end_kind();
+}
+
+// Quillex documents and DOS text end their lines with CR LF, and a lone LF
+// ends no line. Text written on Linux ends its lines with LF alone: read by
+// that rule, its lines would run into one another with no space between the
+// last word of one and the first of the next. A file whose first window
+// holds an LF and no CR at all is such a text, and every LF of it that does
+// not follow a CR is read as CR LF. Any other file is read as it is.
+// The first fill read only the first window; the buffer is filled up here.
+void Reader::take_line_end_kind() {
+  line_ends_known_ = true;
+  const uint8_t* b = buffer_.data();
+  if (std::memchr(b, qlx::kLf, filled_) != nullptr &&
+      std::memchr(b, qlx::kCr, filled_) == nullptr) {
+    lf_line_ends_ = true;
+    // Moved to the top of the buffer, the window's bytes are spread out from
+    // its front with the CRs put in.
+    const size_t raw = filled_;
+    uint8_t* top = buffer_.data() + kBufferBytes - raw;
+    std::memmove(top, b, raw);
+    filled_ = 0;
+    add_carriage_returns(top, raw);
+  }
+  if (!end_reached_) read_ahead();
+  window_end_ = std::min(filled_, position_ + kWindowBytes);
+}
+
+// Appends n bytes from `raw` to the data, a CR in front of every LF that does
+// not follow a CR. `raw` lies at least n bytes behind the end of the data, so
+// the bytes written, at most two for each one read, never reach those still
+// to be read.
+void Reader::add_carriage_returns(const uint8_t* raw, size_t n) {
+  uint8_t* out = buffer_.data() + filled_;
+  while (n > 0) {
+    const auto* lf = static_cast<const uint8_t*>(std::memchr(raw, qlx::kLf, n));
+    const size_t run = lf == nullptr ? n : static_cast<size_t>(lf - raw);
+    if (run > 0) {
+      std::memmove(out, raw, run);
+      out += run;
+      after_cr_ = raw[run - 1] == qlx::kCr;
+    }
+    if (lf == nullptr) break;
+    if (!after_cr_) *out++ = qlx::kCr;
+    *out++ = qlx::kLf;
+    after_cr_ = false;
+    raw += run + 1;
+    n -= run + 1;
+  }
+  filled_ = static_cast<size_t>(out - buffer_.data());
 }
 
 void Reader::restart() {
@@ -40,6 +91,7 @@ void Reader::restart() {
   position_ = window_end_ = filled_ = 0;
   consumed_ = 0;
   end_reached_ = false;
+  after_cr_ = false;
   refill_input();
 }
 
@@ -60,14 +112,30 @@ void Reader::read_ahead() {
     position_ = 0;
     filled_ = keep;
   }
-  const size_t want = kBufferBytes - filled_;
-  size_t got = 0;
-  if (input_ != nullptr) {
-    got = input_->read(buffer_.data() + filled_, want);
-    if (input_->error()) fatal(kReadError);
+  if (input_ == nullptr) {
+    end_reached_ = true;
+    return;
   }
-  filled_ += got;
-  if (got < want) end_reached_ = true;
+  const size_t room = kBufferBytes - filled_;
+  if (lf_line_ends_) {
+    // Every byte read may become two: the bytes are read into the upper half
+    // of the room and spread out from its front.
+    const size_t n = room / 2;
+    uint8_t* raw = buffer_.data() + kBufferBytes - n;
+    add_carriage_returns(raw, read_input(raw, n));
+    return;
+  }
+  // Until the first window has shown which line ends the file uses, only
+  // that window is read, which leaves the room to give an LF text its CRs.
+  const size_t n = line_ends_known_ ? room : std::min(room, size_t{kWindowBytes});
+  filled_ += read_input(buffer_.data() + filled_, n);
+}
+
+size_t Reader::read_input(uint8_t* to, size_t n) {
+  const size_t got = input_->read(to, n);
+  if (input_->error()) fatal(kReadError);
+  if (got < n) end_reached_ = true;
+  return got;
 }
 
 size_t Reader::find_lf(size_t from) const {
@@ -128,6 +196,7 @@ void Reader::reset() {
   position_ = window_end_ = filled_ = 0;
   consumed_ = 0;
   end_reached_ = false;
+  line_ends_known_ = lf_line_ends_ = after_cr_ = false;
   record_ = StateRecord{};
 
   const LayoutSettings kept = layout_;

@@ -109,6 +109,9 @@ class Reader {
     window_end_ = std::min(filled_, position_ + kWindowBytes);
   }
   void read_ahead();
+  size_t read_input(uint8_t* to, size_t n);
+  void take_line_end_kind();
+  void add_carriage_returns(const uint8_t* raw, size_t n);
   int peek(size_t index) const { return index < window_end_ ? buffer_[index] : -1; }
   int current() const { return peek(position_); }
   void step(size_t n = 1) { position_ = position_ + n < window_end_ ? position_ + n : window_end_; }
@@ -212,6 +215,10 @@ class Reader {
   size_t filled_ = 0;
   uint32_t consumed_ = 0;
   bool end_reached_ = false;
+  // How the file ends its lines, decided on its first window.
+  bool line_ends_known_ = false;
+  bool lf_line_ends_ = false;  // LF alone: every lone LF is read as CR LF
+  bool after_cr_ = false;      // the last byte read was a CR
   std::array<uint8_t, kWindowBytes> scratch_{};
 
   StateRecord record_;

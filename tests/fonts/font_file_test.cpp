@@ -222,6 +222,44 @@ TEST_F(FontFileTest, LinesWithoutCrJunkAndOverlongLinesOverrunNothing) {
   }
 }
 
+// A font file written on Linux ends its lines with LF alone: both programs
+// read it as they read the same lines ended by CR LF, up to a last line
+// without a line end, which is not read in either form.
+TEST_F(FontFileTest, LfLinesReadAsTheirCrLfTwin) {
+  const std::vector<std::string> lines = {"X = Bold", "E = Courier", "F = Times (209,1,2,3/7)",
+                                          "? = Helvetica"};
+  auto file_text = [&](const std::string& end) {
+    std::string text;
+    for (const auto& line : lines) text += line + end;
+    return text + "Z = last, no line end";
+  };
+  auto rows = [](const fonts::FontTable& t) {
+    std::vector<std::string> out;
+    for (int r = 0; r < t.font_count; ++r) out.push_back(text_of(t.rows[r]));
+    return out;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::string> read[2];
+    for (int form = 0; form < 2; ++form) {
+      write(file_text(form == 0 ? "\r\n" : "\n"));
+      fonts::Qlx2WpFonts q;
+      fonts::Wp2QlxFonts w;
+      fonts::reset_font_table(q);
+      fonts::reset_font_table(w);
+      if (pass == 0) {
+        load(q);
+        read[form] = rows(q.table);
+      } else {
+        load(w);
+        read[form] = rows(w.table);
+      }
+    }
+    ASSERT_EQ(read[0].size(), 19u) << pass;
+    EXPECT_EQ(read[0][0].substr(0, 4), "X = ");
+    EXPECT_EQ(read[1], read[0]) << pass;
+  }
+}
+
 TEST_F(FontFileTest, Wp2QlxTooManyFontsInTheFileShowsTheScreenAndStops) {
   std::string text;
   for (int i = 0; i < 85; ++i) text += "E = Font " + std::to_string(i) + "\r\n";
