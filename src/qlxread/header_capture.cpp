@@ -185,7 +185,10 @@ void Reader::run_capture_phase() {
     case 4:
       c.phase = 5;
       if (c.centre_part) {
-        position_ = std::clamp(static_cast<size_t>(c.first_marker) + 3, position_, window_end_);
+        // A marker that the buffer's compaction left before its start (a
+        // negative index) lies behind the position, which stays where it is.
+        if (c.first_marker >= 0)
+          position_ = std::clamp(static_cast<size_t>(c.first_marker) + 3, position_, window_end_);
         c.due = !cut_at(static_cast<size_t>(c.second_marker));
       }
       return;

@@ -2,6 +2,8 @@
 // and date, continuation lines and the end of a header.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "reader_fixture.h"
@@ -188,6 +190,29 @@ TEST_F(ReaderTest, HeaderLineLongerThanTheWindow) {
     open(c.input);
     EXPECT_EQ(squeeze(describe()), c.expected) << c.name;
   }
+}
+
+// A fuzz-grown document whose header line reaches its centre part only after
+// other lines (an .EK line, a tab-marker line) have refilled the buffer: the
+// compaction leaves the part's first marker before the buffer start. The
+// position stays where it is; it used to jump to the window's end, and the
+// 8 KB that followed were lost, with 3 of the file's 10 "phOeerations".
+TEST_F(ReaderTest, HeaderMarkerLeftBehindByTheCompactionMovesNothing) {
+  std::ifstream file(std::string(WPQLX_SOURCE_DIR) +
+                         "/fuzz/regressions/fuzz_qlx2wp/header-centre-marker-behind-compaction",
+                     std::ios::binary);
+  const std::string input{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  ASSERT_GT(input.size(), 32768u);
+  auto count = [](const std::string& s) {
+    size_t n = 0;
+    for (size_t at = s.find("phOeerations"); at != std::string::npos;
+         at = s.find("phOeerations", at + 1))
+      ++n;
+    return n;
+  };
+  ASSERT_EQ(count(input), 10u);
+  open(input);
+  EXPECT_EQ(count(describe()), 10u);
 }
 
 }  // namespace
