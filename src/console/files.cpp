@@ -152,6 +152,10 @@ bool OutputFile::close() {
   return !failed_;
 }
 
+bool lf_line_ends(const void* bytes, size_t n) {
+  return std::memchr(bytes, '\n', n) != nullptr && std::memchr(bytes, '\r', n) == nullptr;
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;

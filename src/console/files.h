@@ -92,6 +92,11 @@ bool write_all(int fd, const void* data, size_t n);
 
 // Whether two paths name the same file on disk (same device and inode).
 bool same_file(const std::string& a, const std::string& b);
+
+// Quillex documents, DOS text and the font definition file end their lines
+// with CR LF; text written on Linux ends them with LF alone. The first bytes
+// of a file tell which: an LF and no CR at all mean LF line ends.
+bool lf_line_ends(const void* bytes, size_t n);
 bool file_exists(const std::string& path);
 
 // A program started with standard input, output or error closed would open

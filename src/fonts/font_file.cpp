@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 #include "console/files.h"
 #include "fonts/font_file_lines.h"
@@ -29,8 +28,7 @@ bool FontFileLines::fill() {
   }
   if (first_fill_) {
     first_fill_ = false;
-    lf_lines_ = std::memchr(buffer_.data(), '\n', fill_) != nullptr &&
-                std::memchr(buffer_.data(), '\r', fill_) == nullptr;
+    lf_lines_ = console::lf_line_ends(buffer_.data(), fill_);
   }
   return fill_ > 0;
 }

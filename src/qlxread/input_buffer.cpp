@@ -30,8 +30,15 @@ void Reader::check_input() {
   position_ = window_end_ = filled_ = 0;
   consumed_ = 0;
   end_reached_ = false;
-  line_ends_known_ = lf_line_ends_ = after_cr_ = false;
-  refill_input();
+  lf_line_ends_ = after_cr_ = false;
+  // The first window alone: it shows which line ends the file uses, and
+  // leaves the room to give an LF text its CRs.
+  if (input_ != nullptr) {
+    filled_ = read_input(buffer_.data(), kWindowBytes);
+  } else {
+    end_reached_ = true;
+  }
+  window_end_ = filled_;
   // Only the first window is checked: a NUL further on is read as an ignored byte.
   if (std::memchr(buffer_.data(), 0, window_end_) != nullptr) fatal(kNotQuillex);
   take_line_end_kind();
@@ -42,19 +49,16 @@ void Reader::check_input() {
 // that rule, its lines would run into one another with no space between the
 // last word of one and the first of the next. A file whose first window
 // holds an LF and no CR at all is such a text, and every LF of it that does
-// not follow a CR is read as CR LF. Any other file is read as it is.
-// The first fill read only the first window; the buffer is filled up here.
+// not follow a CR is read as CR LF. Any other file is read as it is. Then
+// the buffer is filled up behind the first window.
 void Reader::take_line_end_kind() {
-  line_ends_known_ = true;
-  const uint8_t* b = buffer_.data();
-  if (std::memchr(b, qlx::kLf, filled_) != nullptr &&
-      std::memchr(b, qlx::kCr, filled_) == nullptr) {
+  if (console::lf_line_ends(buffer_.data(), filled_)) {
     lf_line_ends_ = true;
     // Moved to the top of the buffer, the window's bytes are spread out from
     // its front with the CRs put in.
     const size_t raw = filled_;
     uint8_t* top = buffer_.data() + kBufferBytes - raw;
-    std::memmove(top, b, raw);
+    std::memmove(top, buffer_.data(), raw);
     filled_ = 0;
     add_carriage_returns(top, raw);
   }
@@ -125,10 +129,7 @@ void Reader::read_ahead() {
     add_carriage_returns(raw, read_input(raw, n));
     return;
   }
-  // Until the first window has shown which line ends the file uses, only
-  // that window is read, which leaves the room to give an LF text its CRs.
-  const size_t n = line_ends_known_ ? room : std::min(room, size_t{kWindowBytes});
-  filled_ += read_input(buffer_.data() + filled_, n);
+  filled_ += read_input(buffer_.data() + filled_, room);
 }
 
 size_t Reader::read_input(uint8_t* to, size_t n) {
@@ -196,7 +197,7 @@ void Reader::reset() {
   position_ = window_end_ = filled_ = 0;
   consumed_ = 0;
   end_reached_ = false;
-  line_ends_known_ = lf_line_ends_ = after_cr_ = false;
+  lf_line_ends_ = after_cr_ = false;
   record_ = StateRecord{};
 
   const LayoutSettings kept = layout_;

@@ -216,7 +216,6 @@ class Reader {
   uint32_t consumed_ = 0;
   bool end_reached_ = false;
   // How the file ends its lines, decided on its first window.
-  bool line_ends_known_ = false;
   bool lf_line_ends_ = false;  // LF alone: every lone LF is read as CR LF
   bool after_cr_ = false;      // the last byte read was a CR
   std::array<uint8_t, kWindowBytes> scratch_{};
