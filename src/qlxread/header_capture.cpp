@@ -185,10 +185,13 @@ void Reader::run_capture_phase() {
     case 4:
       c.phase = 5;
       if (c.centre_part) {
-        // A marker that the buffer's compaction left before its start (a
-        // negative index) lies behind the position, which stays where it is.
-        if (c.first_marker >= 0)
-          position_ = std::clamp(static_cast<size_t>(c.first_marker) + 3, position_, window_end_);
+        // The centre part begins after the three dots of the first marker,
+        // which is always there when a centre part is. The buffer's
+        // compaction may have moved it before the buffer start (a negative
+        // index), so the step is reckoned signed.
+        position_ = static_cast<size_t>(std::clamp<ptrdiff_t>(c.first_marker + 3,
+                                                              static_cast<ptrdiff_t>(position_),
+                                                              static_cast<ptrdiff_t>(window_end_)));
         c.due = !cut_at(static_cast<size_t>(c.second_marker));
       }
       return;
