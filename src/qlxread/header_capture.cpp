@@ -4,6 +4,7 @@
 // ordinary tokenizer up to a cut, a 0 byte put in the window at the end of
 // the part, whose original byte the restore step puts back.
 #include <algorithm>
+#include <cstdint>
 
 #include "qlxread/format.h"
 #include "qlxread/reader.h"
@@ -41,8 +42,9 @@ size_t Reader::line_cr(size_t from) const {
 // Where the parts of the header line holding `from` end: the line's CR, or
 // for a line longer than the window the limit set when the line was begun.
 size_t Reader::part_line_end(size_t from) const {
-  if (capture_.overlong && capture_.line_limit >= 0)
-    return std::min(static_cast<size_t>(capture_.line_limit), window_end_);
+  if (capture_.overlong && capture_.line_limit != kNoIndex)
+    return static_cast<size_t>(
+        std::clamp<ptrdiff_t>(capture_.line_limit, 0, static_cast<ptrdiff_t>(window_end_)));
   return line_cr(from);
 }
 
@@ -59,6 +61,20 @@ bool Reader::drop_overlong_rest() {
   return false;
 }
 
+// A marker's index for a cut: one that the buffer's compaction moved before
+// the buffer start lies outside the window, and no cut is made there.
+size_t Reader::marker_index(ptrdiff_t marker) {
+  return marker < 0 ? SIZE_MAX : static_cast<size_t>(marker);
+}
+
+// The position after a marker's three bytes, where the next part begins; a
+// position already beyond that stays. Reckoned signed: the compaction may
+// have moved the marker before the buffer start.
+size_t Reader::past_marker(ptrdiff_t marker) const {
+  return static_cast<size_t>(std::clamp<ptrdiff_t>(marker + 3, static_cast<ptrdiff_t>(position_),
+                                                   static_cast<ptrdiff_t>(window_end_)));
+}
+
 bool Reader::marker_at(size_t index, size_t line_end) const {
   if (index + 3 > line_end) return false;
   const uint8_t b = buffer_[index];
@@ -66,7 +82,7 @@ bool Reader::marker_at(size_t index, size_t line_end) const {
 }
 
 // The first "..." from `from`, or when there is none the first "+++"; the
-// marker lies wholly before the line end.
+// marker lies wholly before the line end. kNoIndex when there is neither.
 ptrdiff_t Reader::find_marker(size_t from, size_t line_end) const {
   for (const uint8_t b : {uint8_t{'.'}, uint8_t{'+'}}) {
     for (size_t i = from; i + 3 <= line_end; ++i) {
@@ -74,7 +90,7 @@ ptrdiff_t Reader::find_marker(size_t from, size_t line_end) const {
         return static_cast<ptrdiff_t>(i);
     }
   }
-  return -1;
+  return kNoIndex;
 }
 
 // Text follows a marker when a byte of 33 or above (but 255) that is not part
@@ -103,7 +119,6 @@ bool Reader::cut_at(size_t index) {
   capture_.cut_pending = true;
   capture_.cut_index = index;
   capture_.cut_byte = buffer_[index];
-  capture_.cut_consumed = consumed_;
   buffer_[index] = 0;
   return true;
 }
@@ -127,7 +142,7 @@ void Reader::run_capture_phase() {
   const bool header = c.kind == 'H';
   switch (c.phase) {
     case 1: {
-      c.first_marker = c.second_marker = -1;
+      c.first_marker = c.second_marker = kNoIndex;
       c.left_part = c.centre_part = c.right_part = false;
       if (!header && c.first_line) {
         size_t q = position_;
@@ -147,17 +162,17 @@ void Reader::run_capture_phase() {
       // the window holds; the rest of it is dropped in phase 9.
       c.overlong = find_lf(position_) >= window_end_ && window_end_ > position_ &&
                    !(window_end_ == filled_ && end_reached_);
-      c.line_limit = c.overlong ? static_cast<ptrdiff_t>(window_end_ - 1) : -1;
+      c.line_limit = c.overlong ? static_cast<ptrdiff_t>(window_end_ - 1) : kNoIndex;
       const size_t line_end = part_line_end(position_);
       c.first_marker = find_marker(position_, line_end);
-      if (c.first_marker >= 0)
+      if (c.first_marker != kNoIndex)
         c.second_marker = find_marker(static_cast<size_t>(c.first_marker) + 4, line_end);
-      c.left_part = c.first_marker < 0 || static_cast<size_t>(c.first_marker) != position_;
-      c.centre_part = c.second_marker >= 0;
-      if (c.second_marker >= 0) {
+      c.left_part = c.first_marker == kNoIndex || static_cast<size_t>(c.first_marker) != position_;
+      c.centre_part = c.second_marker != kNoIndex;
+      if (c.second_marker != kNoIndex) {
         const auto second = static_cast<size_t>(c.second_marker);
         c.right_part = !(peek(second + 3) == qlx::kCr && peek(second + 4) == qlx::kLf);
-      } else if (c.first_marker >= 0) {
+      } else if (c.first_marker != kNoIndex) {
         c.right_part = text_follows(static_cast<size_t>(c.first_marker), line_end);
       }
       c.phase = 2;
@@ -166,9 +181,8 @@ void Reader::run_capture_phase() {
     case 2:
       c.phase = 3;
       if (c.left_part) {
-        const size_t cut =
-            c.first_marker >= 0 ? static_cast<size_t>(c.first_marker) : part_line_end(position_);
-        c.due = !cut_at(cut);
+        c.due = !cut_at(c.first_marker != kNoIndex ? marker_index(c.first_marker)
+                                                   : part_line_end(position_));
       }
       return;
     case 3:
@@ -186,13 +200,9 @@ void Reader::run_capture_phase() {
       c.phase = 5;
       if (c.centre_part) {
         // The centre part begins after the three dots of the first marker,
-        // which is always there when a centre part is. The buffer's
-        // compaction may have moved it before the buffer start (a negative
-        // index), so the step is reckoned signed.
-        position_ = static_cast<size_t>(std::clamp<ptrdiff_t>(c.first_marker + 3,
-                                                              static_cast<ptrdiff_t>(position_),
-                                                              static_cast<ptrdiff_t>(window_end_)));
-        c.due = !cut_at(static_cast<size_t>(c.second_marker));
+        // which is always there when a centre part is.
+        position_ = past_marker(c.first_marker);
+        c.due = !cut_at(marker_index(c.second_marker));
       }
       return;
     case 5:
@@ -210,9 +220,8 @@ void Reader::run_capture_phase() {
       }
       return;
     case 7: {
-      const ptrdiff_t marker = c.second_marker >= 0 ? c.second_marker : c.first_marker;
-      if (marker >= 0)
-        position_ = std::clamp(static_cast<size_t>(marker) + 3, position_, window_end_);
+      const ptrdiff_t marker = c.second_marker != kNoIndex ? c.second_marker : c.first_marker;
+      if (marker != kNoIndex) position_ = past_marker(marker);
       c.due = !cut_at(part_line_end(position_));
       c.phase = 8;
       return;

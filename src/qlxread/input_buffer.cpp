@@ -109,9 +109,8 @@ void Reader::read_ahead() {
     std::memmove(buffer_.data(), buffer_.data() + position_, keep);
     consumed_ += static_cast<uint32_t>(position_);
     const auto moved = static_cast<ptrdiff_t>(position_);
-    if (capture_.first_marker >= 0) capture_.first_marker -= moved;
-    if (capture_.second_marker >= 0) capture_.second_marker -= moved;
-    if (capture_.line_limit >= 0) capture_.line_limit -= moved;
+    for (ptrdiff_t* index : {&capture_.first_marker, &capture_.second_marker, &capture_.line_limit})
+      if (*index != kNoIndex) *index -= moved;
     if (capture_.cut_pending) capture_.cut_index -= position_;
     position_ = 0;
     filled_ = keep;

@@ -194,6 +194,8 @@ class Reader {
   bool drop_overlong_rest();
   ptrdiff_t find_marker(size_t from, size_t line_end) const;
   bool marker_at(size_t index, size_t line_end) const;
+  static size_t marker_index(ptrdiff_t marker);
+  size_t past_marker(ptrdiff_t marker) const;
   bool text_follows(size_t marker, size_t line_end) const;
 
   // ruler.cpp
@@ -266,23 +268,26 @@ class Reader {
   int16_t line_height_ = 0;
 
   // Header and footer capture.
+  static constexpr ptrdiff_t kNoIndex = PTRDIFF_MIN;
   struct Capture {
     int phase = 0;
     bool due = false;
     uint8_t kind = 0;  // 'H' or 'F'
     int16_t selection = 0;
     bool first_line = false;
-    ptrdiff_t first_marker = -1;  // buffer indexes, -1 for none
-    ptrdiff_t second_marker = -1;
+    // Buffer indexes, kNoIndex for none. Every move of the buffer moves them,
+    // so one that the compaction left before the buffer start is negative
+    // and still tells how far behind it lies.
+    ptrdiff_t first_marker = kNoIndex;
+    ptrdiff_t second_marker = kNoIndex;
     // A line longer than the window: it ends, for its parts, at line_limit
     // (a buffer index), and the rest of it up to its LF is dropped.
     bool overlong = false;
-    ptrdiff_t line_limit = -1;
+    ptrdiff_t line_limit = kNoIndex;
     bool left_part = false, centre_part = false, right_part = false;
     bool cut_pending = false;
     size_t cut_index = 0;
     uint8_t cut_byte = 0;
-    uint32_t cut_consumed = 0;
   } capture_;
 };
 
