@@ -33,7 +33,7 @@ void finish_loading(Qlx2WpFonts& fonts, bool express_mode, console::Console& con
 }  // namespace
 
 void load_font_file(Qlx2WpFonts& fonts, const std::string& font_file_name, bool express_mode,
-                    console::Console& console, shell::Messages&) {
+                    console::Console& console, shell::Messages& messages) {
   FontTable& table = fonts.table;
   console::InputFile file;
   if (!file.open_regular(font_file_name)) {
@@ -51,6 +51,7 @@ void load_font_file(Qlx2WpFonts& fonts, const std::string& font_file_name, bool 
     if (table.font_count >= kRows) {
       console.clear_screen();
       console.write_text("Too many fonts in FONT FILE please use new file.");
+      messages.console_line_left_open();
       table.stop_flag = true;
       table.too_many_fonts = true;
       return;

@@ -105,6 +105,7 @@ void too_many_fonts_screen(FontTable& table, console::Console& console, shell::M
       "      Please convert again with a new font definition file, or consult\n"
       "      your Quillex Reference Guide.\n\n"
       "      Press any key to return to Quillex.");
+  messages.console_line_left_open();
   messages.wait_for_key();
   table.stop_flag = true;
   table.too_many_fonts = true;

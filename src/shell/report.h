@@ -47,6 +47,9 @@ class Messages {
   // Nothing is written to standard output, and nothing at all without a
   // terminal.
   void end_terminal_line();
+  // A screen of another layer ended its text on the console without a line
+  // end (the too-many-fonts screens): end_terminal_line ends that line too.
+  void console_line_left_open() { terminal_line_open_ = true; }
 
   // Names shown by the "Converting" line of the current document.
   void set_document_names(std::string input, std::string output);

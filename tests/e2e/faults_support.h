@@ -150,9 +150,7 @@ inline std::vector<std::string> names_in(const std::string& dir) {
   return names;
 }
 
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using shell_e2e::write_file;
 
 // A small tmpfs mounted on `mount_point` in a private mount namespace: the
 // program runs with the file system there, and what it leaves in it is copied

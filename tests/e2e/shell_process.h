@@ -28,6 +28,10 @@ inline std::string slurp(const std::string& path) {
   return s.str();
 }
 
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 inline std::string make_temp_dir(const char* stem) {
   std::string tmpl = (std::filesystem::temp_directory_path() / stem).string() + "-XXXXXX";
   return mkdtemp(tmpl.data());

@@ -201,4 +201,34 @@ TEST_F(ShellTerminal, TheShellGoesOnBelowTheProgressLineAndTheFatalPrompt) {
   EXPECT_EQ(rows[10], "rc=1");
 }
 
+// The too-many-fonts screens end their text without a line end too.
+TEST_F(ShellTerminal, TheShellGoesOnBelowTheTooManyFontsScreens) {
+  std::string font_file;
+  for (int i = 0; i < 120; ++i) font_file += "Q = Font number " + std::to_string(i) + "\r\n";
+  shell_e2e::write_file(dir_ + "/wpfont.def", font_file);
+  shell_e2e::write_file(dir_ + "/a.qlx", "hello\r\n");
+  TmuxSession tmux(dir_);
+  const std::string bin = std::string(WPQLX_BIN_DIR) + "/";
+  ASSERT_TRUE(tmux.start("cd " + shell_quote(dir_) + " && " + shell_quote(bin + "qlx2wp") +
+                         " a.qlx a.wp /e; echo rc=$?; " + shell_quote(bin + "wp2qlx") +
+                         " letter.wp letter.qlx /e; echo rc=$?; sleep 60"));
+  ASSERT_TRUE(eventually([&] {
+    return tmux.screen().find("Press any key to return to Quillex.") != std::string::npos;
+  })) << tmux.screen();
+  tmux.keys("Space");
+  ASSERT_TRUE(eventually([&] {
+    const std::string screen = tmux.screen();
+    return screen.find("rc=1") != screen.rfind("rc=1");
+  })) << tmux.screen();
+  auto rows = tmux.rows();
+  auto row_after = [&](const std::string& text) {
+    for (size_t i = 0; i + 1 < rows.size(); ++i)
+      if (rows[i] == text) return rows[i + 1];
+    return std::string("(no row \"" + text + "\")");
+  };
+  EXPECT_EQ(row_after("Too many fonts in FONT FILE please use new file."), "rc=1")
+      << tmux.screen();
+  EXPECT_EQ(row_after("      Press any key to return to Quillex."), "rc=1") << tmux.screen();
+}
+
 }  // namespace
