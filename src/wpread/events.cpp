@@ -205,6 +205,9 @@ void Reader::produce_pending_return() {
 bool Reader::single_indent_check(uint32_t from) {
   const uint8_t* w = window() + pos_;
   uint32_t held = held_from(0);
+  // Every line is checked, and few hold an indent: without a C2h byte
+  // anywhere in the bytes held the walk cannot count one.
+  if (from >= held || !indent_byte_within(base_ + pos_ + from, base_ + pos_ + held)) return false;
   uint16_t indents = 0;
   uint16_t column = 0;
   uint32_t at = from;
@@ -237,6 +240,26 @@ bool Reader::single_indent_check(uint32_t from) {
   record_.value[0] = static_cast<int16_t>(column);
   pending_line_end_ = true;
   return true;
+}
+
+// Whether buffer_[from .. to) may hold a C2h byte. A search goes on to the
+// end of the data read into the buffer, read-ahead included, and the next one
+// starts where it stopped: each byte is searched about once however many
+// lines look ahead over it.
+bool Reader::indent_byte_within(uint32_t from, uint32_t to) {
+  IndentSearch& s = indent_search_;
+  if (from < s.from || from > s.to || (s.found && s.at < from)) s = IndentSearch{from, from};
+  if (!s.found && s.to < to) {
+    const void* c = std::memchr(buffer_.data() + s.to, kIndent, data_end_ - s.to);
+    if (c != nullptr) {
+      s.found = true;
+      s.at = static_cast<uint32_t>(static_cast<const uint8_t*>(c) - buffer_.data());
+      s.to = s.at + 1;
+    } else {
+      s.to = data_end_;
+    }
+  }
+  return s.found && s.at < to;
 }
 
 void Reader::read_text_run() {

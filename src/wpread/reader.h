@@ -134,6 +134,8 @@ class Reader {
   void read_soft_return();
   void produce_pending_return();
   bool single_indent_check(uint32_t from);
+  bool indent_byte_within(uint32_t from, uint32_t to);
+  void forget_indent_search() { indent_search_ = IndentSearch{}; }
   void read_text_run();
   void read_single_byte_code();
   void count_line();
@@ -194,6 +196,17 @@ class Reader {
   bool end_of_input_ = false;
   uint64_t window_offset_ = 0;  // file offset of the window start
   uint64_t event_offset_ = 0;
+
+  // What the single-indent walk's search for indent bytes (C2h) has seen of
+  // the buffer: buffer_[from .. to) holds none before `at` where `found`, none
+  // at all otherwise. Forgotten whenever the buffer's bytes move or are
+  // replaced; the reader's own writes into the window never put a C2h there.
+  struct IndentSearch {
+    uint32_t from = 0;
+    uint32_t to = 0;
+    bool found = false;
+    uint32_t at = 0;
+  } indent_search_;
 
   // Prefix state.
   struct PacketEntry {

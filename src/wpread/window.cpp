@@ -15,6 +15,7 @@ void Reader::read_error() {
 }
 
 void Reader::empty_window_at(uint64_t file_offset) {
+  forget_indent_search();
   base_ = 0;
   pos_ = 0;
   fill_ = 0;
@@ -51,6 +52,7 @@ void Reader::continue_past_held() {
     pos_ = 0;
   } else if (end_of_input_) {
     // Everything up to the end of the file was held: nothing is left there.
+    forget_indent_search();
     base_ = data_end_ = pos_ = 0;
     window_offset_ = target;
   } else {
@@ -63,6 +65,7 @@ void Reader::compact_and_top_up() {
   // to its last bytes even where the file ended before them.
   uint32_t held = data_end_ - base_;
   if (base_ > kBufferSize - kWindowSize) {
+    forget_indent_search();
     std::memmove(buffer_.data(), buffer_.data() + base_, held);
     base_ = 0;
     data_end_ = held;

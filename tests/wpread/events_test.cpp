@@ -252,6 +252,45 @@ TEST(Events, SingleIndentCheckCases) {
   }
 }
 
+// Lines of many lengths over several buffer refills and compactions: every
+// single-indent line is found, wherever its indent falls, and neither a line
+// with two indents nor C2h bytes inside other codes' data make one.
+TEST(Events, SingleIndentLinesAreFoundAcrossTheWholeBuffer) {
+  Bytes body = text("x");
+  int planted = 0;
+  for (int i = 0; i < 4000; ++i) {
+    body += soft_return();
+    if (i % 7 == 3) {
+      body += repeat('a', static_cast<size_t>(i % 13)) + indent_code(0, 600) + text("indented");
+      ++planted;
+    } else if (i % 11 == 5) {
+      body += indent_code(0, 600) + indent_code(0, 600) + text("twice");
+    } else if (i % 5 == 1) {
+      body += tab_code(0, 0xC2C2) + text("tab");  // C2h bytes that are no indent code
+    } else {
+      body += repeat('b', static_cast<size_t>(20 + (i * 37) % 150));
+    }
+  }
+  ASSERT_GT(body.size(), 3 * 65536u);
+  ReaderHarness h;
+  h.start(body);
+  int found = 0;
+  for (const Seen& s : h.events()) found += s.event == ev::single_indent_line ? 1 : 0;
+  EXPECT_EQ(found, planted);
+}
+
+// A code longer than the buffer holds is skipped by reading the file again
+// from its end: the bytes read in its place are searched afresh for indents.
+TEST(Events, SingleIndentLineAfterACodeSkippedPastTheBuffer) {
+  ReaderHarness h;
+  h.start(text("x") + soft_return() + text("plain") + soft_return() +
+          VariableCode(0xDE, 0x7F, 65539).build() + text("y") + soft_return() +
+          indent_code(0, 600) + text("indented") + soft_return());
+  int found = 0;
+  for (const Seen& s : h.events()) found += s.event == ev::single_indent_line ? 1 : 0;
+  EXPECT_EQ(found, 1);
+}
+
 TEST(Events, SingleIndentCheckUsesTheMarginsOfTheDocument) {
   ReaderHarness h;
   // Left margin 30 columns, right 10: centre 30 + (85 - 40) / 2 = 52.
