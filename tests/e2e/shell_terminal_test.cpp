@@ -3,78 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "shell_process.h"
+#include "tmux_session.h"
 
 namespace {
 
-std::string shell_quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Output of a shell command.
-std::string command_output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-class TmuxSession {
- public:
-  explicit TmuxSession(const std::string& dir) : socket_(dir + "/tmux.sock") {}
-  ~TmuxSession() { tmux("kill-server"); }
-  std::string tmux(const std::string& args) const {
-    return command_output("tmux -f /dev/null -S " + shell_quote(socket_) + " " + args +
-                          " 2>/dev/null </dev/null");
-  }
-  bool start(const std::string& command, int columns = 80, int rows = 25) const {
-    tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-         shell_quote(command));
-    return !tmux("list-sessions").empty();
-  }
-  std::string screen() const { return tmux("capture-pane -p"); }
-  std::string screen_with_colours() const { return tmux("capture-pane -p -e"); }
-  std::vector<std::string> rows() const {
-    std::vector<std::string> rows;
-    std::string s = screen(), row;
-    for (char c : s) {
-      if (c == '\n') {
-        rows.push_back(row);
-        row.clear();
-      } else {
-        row += c;
-      }
-    }
-    return rows;
-  }
-  void keys(const std::string& names) const { tmux("send-keys " + names); }
-
- private:
-  std::string socket_;
-};
-
-// Polls until `done` holds or about ten seconds have passed.
-bool eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 200; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
+using shell_e2e::eventually;
+using shell_e2e::shell_quote;
+using shell_e2e::TmuxSession;
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
