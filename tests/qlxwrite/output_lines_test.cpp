@@ -71,6 +71,14 @@ TEST(WriterLines, HeldRunsAreWrittenOutAtEndOfInputAndAtTheirEnd) {
   stop.prologue().event(ev::tab_center, {30}).text("abc").event(ev::end_of_aligned_text);
   stop.text("d");
   EXPECT_EQ(stop.finish(), kRulerLines + kMargins + std::string(18, ' ') + "abc\x0e" + "d\r\n");
+
+  // A run that no end code closes before the line end: its text is written
+  // in its own line, not held for a later run's end.
+  Harness open;
+  open.prologue().event(ev::tab_center, {30}).text("abc").event(ev::line_end);
+  open.text("next").event(ev::tab_center, {30}).text("more").event(ev::end_of_aligned_text);
+  EXPECT_EQ(open.finish(), kRulerLines + kMargins + "abc\r\nnext" + std::string(13, ' ') +
+                               "more\x0e\r\n");
 }
 
 TEST(WriterLines, UnknownCodeFirstInDocumentKeepsItsLineWhole) {
