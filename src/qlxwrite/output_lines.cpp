@@ -253,6 +253,11 @@ void Writer::end_line() {
   s_.column = 0;
   s_.tab_waiting = false;
   s_.tab_column = 0;
+  // A flush-right or centring gap that no text took up (the code stood last
+  // in its line) belongs to this line; kept, it would push the first text of
+  // the next line to the right.
+  s_.flush_gap = 0;
+  s_.centre_gap = 0;
   s_.stop_run_open = false;
   s_.stop_run_column = 0;
   s_.centre_run_open = false;

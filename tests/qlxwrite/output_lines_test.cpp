@@ -81,6 +81,19 @@ TEST(WriterLines, HeldRunsAreWrittenOutAtEndOfInputAndAtTheirEnd) {
                                "more\x0e\r\n");
 }
 
+// A flush-right or centring code last in its line leaves nothing waiting for
+// the next line: that line's text starts at its margin.
+TEST(WriterLines, AlignmentCodeLastInItsLineDoesNotMoveTheNextLine) {
+  const int16_t codes[] = {ev::flush_right, ev::center_on_position};
+  for (const int16_t code : codes) {
+    SCOPED_TRACE(code);
+    Harness h;
+    h.prologue().text("left").event(code, {60}).event(ev::line_end);
+    h.text("next").event(ev::line_end);
+    EXPECT_EQ(h.finish(), kRulerLines + kMargins + "left\r\nnext\r\n");
+  }
+}
+
 TEST(WriterLines, UnknownCodeFirstInDocumentKeepsItsLineWhole) {
   Harness h;
   h.prologue().with_text(ev::unknown_code, std::string("200 3 200 \0", 11)).text("a");
