@@ -26,11 +26,18 @@ void Reader::fatal(const char* message) {
   throw shell::FatalError(message);  // report does not return on a fatal message
 }
 
-void Reader::check_input() {
+// Nothing of the file read yet: the buffer is empty and the read position
+// stands at its start.
+void Reader::empty_buffer() {
   position_ = window_end_ = filled_ = 0;
   consumed_ = 0;
   end_reached_ = false;
-  lf_line_ends_ = after_cr_ = false;
+  after_cr_ = false;
+}
+
+void Reader::check_input() {
+  empty_buffer();
+  lf_line_ends_ = false;
   // The first window alone: it shows which line ends the file uses, and
   // leaves the room to give an LF text its CRs.
   if (input_ != nullptr) {
@@ -92,10 +99,8 @@ void Reader::add_carriage_returns(const uint8_t* raw, size_t n) {
 
 void Reader::restart() {
   if (input_ != nullptr && !input_->seek(0)) fatal(kReadError);
-  position_ = window_end_ = filled_ = 0;
-  consumed_ = 0;
-  end_reached_ = false;
-  after_cr_ = false;
+  // The file is read again with the line ends found the first time.
+  empty_buffer();
   refill_input();
 }
 
@@ -193,10 +198,8 @@ void Reader::replace_range(size_t at, size_t old_length, const uint8_t* bytes, s
 }
 
 void Reader::reset() {
-  position_ = window_end_ = filled_ = 0;
-  consumed_ = 0;
-  end_reached_ = false;
-  lf_line_ends_ = after_cr_ = false;
+  empty_buffer();
+  lf_line_ends_ = false;
   record_ = StateRecord{};
 
   const LayoutSettings kept = layout_;

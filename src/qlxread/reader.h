@@ -108,6 +108,7 @@ class Reader {
     if (filled_ - position_ < kWindowBytes && !end_reached_) read_ahead();
     window_end_ = std::min(filled_, position_ + kWindowBytes);
   }
+  void empty_buffer();
   void read_ahead();
   size_t read_input(uint8_t* to, size_t n);
   void take_line_end_kind();

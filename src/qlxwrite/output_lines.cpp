@@ -184,10 +184,10 @@ void Writer::end_line() {
   }
   // Text held for a run that no end-of-run code closed before the line end
   // (a tab code read as a centring tab, with no 83h after its text) belongs
-  // to this line: it is written as it stands, as at the end of the input.
-  // Kept for a later run's end, it would be written into another line, run
-  // together with that line's text.
-  if (!s_.held_text.empty()) write_out_held();
+  // to this line: it is written as it stands, as at the end of the input, and
+  // the runs end here. Kept for a later run's end, it would be written into
+  // another line, run together with that line's text.
+  write_out_held();
   const bool change_follows = ev_->value[0] != 0;
   if (s_.size_annotation_due && !change_follows) {
     pend_dot('.');
