@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 
 namespace shell {
 
@@ -59,6 +60,12 @@ size_t format_count(int16_t value, char (&out)[8]) {
   return len;
 }
 
+int64_t milliseconds_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
 bool same_destination(int a, int b) {
   struct stat sa, sb;
   if (a < 0 || b < 0 || fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
@@ -68,9 +75,11 @@ bool same_destination(int a, int b) {
 }  // namespace
 
 // Standard output and the console are two streams. When they lead to the same
-// place (a terminal, or both redirected into one file) every write goes out at
-// once so that they keep their order; otherwise each is written in large
-// pieces, which keeps the progress line cheap on documents of a million lines.
+// place (a terminal, or both redirected into one file) they must keep the
+// order in which they were written: the counts WP2QLX gathers for standard
+// output go out before anything else is written to either stream. Either way
+// the counts are written in large pieces, which keeps the progress line cheap
+// on documents of a million lines.
 bool Messages::find_whether_in_step() {
   const int out_fd = fileno(out_);
   in_step_ =
@@ -93,10 +102,22 @@ void Messages::end_terminal_line() {
   terminal_line_open_ = false;
 }
 
+// Where standard output and the console lead to one place, what the console
+// holds goes out before the counts, and the counts go out at once: the two
+// streams keep the order in which they were written.
 void Messages::write_out_progress() {
   if (progress_fill_ == 0) return;
+  const bool in_step = streams_in_step();
+  if (in_step) {
+    console_.leave_screen();
+    console_.flush_text();
+  }
   std::fwrite(progress_.data(), 1, progress_fill_, out_);
   progress_fill_ = 0;
+  if (in_step) {
+    std::fflush(out_);
+    written_out_ms_ = milliseconds_now();
+  }
 }
 
 // The count as shown: its low 16 bits as a signed number, right-aligned in six
@@ -131,19 +152,22 @@ std::string_view Messages::count_text(int32_t count) {
 void Messages::show_first_progress() {
   static constexpr std::string_view kLabel = " Lines processed\r";
   const std::string_view digits = count_text(1);
-  console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
   if (program_ == Program::wp2qlx) {
+    // The counts still held (a count that wrapped round to 1 within a long
+    // document) come before the new "Converting" line.
+    write_out_progress();
+    console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
     const bool in_step = streams_in_step();
     if (in_step) {
       console_.leave_screen();
       console_.flush_text();
     }
-    write_out_progress();
     std::fwrite(digits.data(), 1, digits.size(), out_);
     if (in_step) std::fflush(out_);
     console_.write_text(kLabel);
     return;
   }
+  console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
   char line[32];
   std::memcpy(line, digits.data(), digits.size());
   std::memcpy(line + digits.size(), kLabel.data(), kLabel.size());
@@ -161,16 +185,17 @@ void Messages::show_progress(int32_t count) {
   std::memcpy(text, digits.data(), 6);
   text[6] = '\r';
   if (program_ == Program::wp2qlx) {
-    if (streams_in_step()) {
-      console_.leave_screen();
-      console_.flush_text();
-      std::fwrite(text, 1, 7, out_);
-      std::fflush(out_);
-      return;
-    }
     if (progress_.size() - progress_fill_ < 7) write_out_progress();
     std::memcpy(progress_.data() + progress_fill_, text, 7);
     progress_fill_ += 7;
+    // On a terminal (or in the console's own file) the counts also go out
+    // when they have waited a few hundredths of a second, so that the line
+    // moves on as the document is read; the clock is read once in a while.
+    if (++counts_since_clock_ == kCountsPerClockRead) {
+      counts_since_clock_ = 0;
+      if (streams_in_step() && milliseconds_now() - written_out_ms_ >= kProgressIntervalMs)
+        write_out_progress();
+    }
     return;
   }
   // QLX2WP: the count and its carriage return go to the console, so that the

@@ -88,11 +88,17 @@ class Messages {
   // The last count shown and its six characters.
   int16_t shown_count_ = 0;
   char count_text_[8] = {};
-  // WP2QLX's counts for standard output, gathered while standard output leads
-  // elsewhere than the console and written in large pieces; everything else
-  // written to standard output first writes these out.
+  // WP2QLX's counts for standard output, gathered and written in large
+  // pieces; everything else written to standard output, or to the console
+  // where the two lead to one place, first writes these out.
   std::array<char, 65536> progress_{};
   size_t progress_fill_ = 0;
+  // Where the two lead to one place the gathered counts also go out after a
+  // few hundredths of a second; the clock is read once per so many counts.
+  static constexpr uint32_t kCountsPerClockRead = 256;
+  static constexpr int64_t kProgressIntervalMs = 40;
+  uint32_t counts_since_clock_ = 0;
+  int64_t written_out_ms_ = 0;
 };
 
 }  // namespace shell

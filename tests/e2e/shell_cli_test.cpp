@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "shell_process.h"
 #include "support/wp_builder.h"
@@ -92,6 +95,49 @@ TEST_F(ShellCli, ProgressLineKeepsItsOrderWhenBothStreamsGoToOneFile) {
   auto split = run_program("wp2qlx", {"a.wp", "a.qlx", "/e"}, dir_);
   EXPECT_EQ(split.out, "     1     2\r     3\r");
   EXPECT_EQ(split.err, "Converting a.wp to a.qlx\r\n Lines processed\r");
+}
+
+// A long document through one file: the counts are gathered in pieces of
+// thousands of lines, yet a notice in the middle of the document and the
+// "Converting" line that comes again where the count wraps round to 1 stand
+// exactly where a line-by-line write puts them.
+TEST_F(ShellCli, LongDocumentKeepsTheOrderOfCountsAndMessagesInOneFile) {
+  using namespace wpbuild;
+  constexpr int kLines = 70000;
+  constexpr int kUnknownAfter = 30000;  // an unknown fixed-length code in line 30001
+  Bytes body;
+  const Bytes line_bytes = text("w") + soft_return();
+  const Bytes unknown = fixed_code(0xC8, bytes({1, 2}));
+  for (int line = 1; line <= kLines; ++line) {
+    if (line == kUnknownAfter + 1) body.insert(body.end(), unknown.begin(), unknown.end());
+    body.insert(body.end(), line_bytes.begin(), line_bytes.end());
+  }
+  Document doc;
+  doc.body(body);
+  const Bytes file = doc.build();
+  {
+    std::ofstream(dir_ + "/long.wp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+  }
+  std::string expected;
+  char count[16];
+  for (int line = 1; line <= kLines; ++line) {
+    const auto shown = static_cast<int16_t>(static_cast<uint16_t>(line));
+    if (line == kUnknownAfter + 1) expected += "\nUnknown WordPerfect fixed-length code encountered.\n";
+    if (shown == 1) expected += "Converting long.wp to long.qlx\r\n";
+    std::snprintf(count, sizeof count, "%6d", shown);
+    expected += count;
+    expected += shown == 1 ? " Lines processed\r" : "\r";
+  }
+  auto merged = run_program("wp2qlx", {"long.wp", "long.qlx", "/e"}, dir_, true);
+  EXPECT_EQ(merged.exit_code, 0);
+  EXPECT_EQ(merged.out.size(), expected.size());
+  EXPECT_TRUE(merged.out == expected) << "first difference at byte "
+                                      << std::mismatch(merged.out.begin(), merged.out.end(),
+                                                       expected.begin(), expected.end())
+                                                 .first -
+                                             merged.out.begin();
 }
 
 }  // namespace
