@@ -14,6 +14,9 @@
 #                                and progress bytes as the converter did, without
 #                                decoding anything (bench/iofloor.cpp)
 #   wpd2text in.wp               a peer that only reads the same format to text
+#   both converters again with standard output and standard error into one
+#                                file (">log 2>&1"), where the two streams
+#                                must keep their order
 # and prints per size the median wall and CPU time, MB/s, peak RSS and the
 # ratios to cp and to wpd2text; then the memory baseline (each binary printing
 # its usage text), the batch cost (1 000 small documents in one wildcard run
@@ -117,6 +120,14 @@ measure() {
     >>"$work/$label.times"
 }
 
+# measure_merged LABEL command...: the same with standard output and standard
+# error into one file through one open file, as ">log 2>&1" gives them.
+measure_merged() {
+  local label=$1
+  shift
+  "$runstat" -C "$work" -m "$work/$label.log" -- "$@" >>"$work/$label.times"
+}
+
 # Column statistics over LABEL.times.
 median() { # label column
   awk -v c="$2" '{print $c}' "$work/$1.times" | sort -g |
@@ -173,6 +184,10 @@ for ((r = 0; r < rounds; r++)); do
     measure "qlx2wp-$s" "$qlx2wp" "$qlx" out.wp /e
     rm -f "$work/copy.qlx"
     measure "cpqlx-$s" "$cp_bin" "$qlx" copy.qlx
+    rm -f "$work/wpfont.def" "$work/out.qlx"
+    measure_merged "wp2qlxlog-$s" "$wp2qlx" "$wp" out.qlx /e
+    rm -f "$work/wpfont.def" "$work/out.wp"
+    measure_merged "qlx2wplog-$s" "$qlx2wp" "$qlx" out.wp /e
     measure "catwp-$s" "$cat_bin" "$wp"
     measure "catqlx-$s" "$cat_bin" "$qlx"
     if [ -n "$peer" ]; then measure "wpd2text-$s" "$peer" "$wp"; fi
@@ -231,18 +246,19 @@ echo
 echo "wp2qlx / qlx2wp benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit, build ${buildtype:-?}"
 echo "machine: ${cpu:-unknown}, $(nproc) cpu(s); peer: ${peer:-none}"
 echo "times: median of the runs; CPU = user + system, sys = system (the kernel's reading and writing);"
-echo "MB = 10^6 bytes of input; RSS = peak of the runs"
+echo "MB = 10^6 bytes of input; RSS = peak of the runs; 1f = standard output and standard error into"
+echo "one file (>log 2>&1), where the progress counts and the console text must keep their order"
 echo
 
 declare -A wall rate rss runs_of cpu_of sys_of bytes_of
 for s in $sizes; do
   wp_bytes=$(stat -c %s "$data/doc-${s}mb.wp")
   qlx_bytes=$(stat -c %s "$data/doc-${s}mb.qlx")
-  for p in wp2qlx cpwp catwp floorwp wpd2text qlx2wp cpqlx catqlx floorqlx; do
+  for p in wp2qlx wp2qlxlog cpwp catwp floorwp wpd2text qlx2wp qlx2wplog cpqlx catqlx floorqlx; do
     label=$p-$s
     [ -f "$work/$label.times" ] || continue
     case $p in
-      wp2qlx | cpwp | catwp | floorwp | wpd2text) bytes=$wp_bytes ;;
+      wp2qlx | wp2qlxlog | cpwp | catwp | floorwp | wpd2text) bytes=$wp_bytes ;;
       *) bytes=$qlx_bytes ;;
     esac
     wall[$label]=$(median "$label" 1)
@@ -258,16 +274,16 @@ ratio() { calc '%.2f' "$1 / ($2 > 0 ? $2 : 1e-9)"; }
 printf '%-6s %-9s %4s %8s %8s %8s %8s %8s %8s %7s %7s %7s\n' size program runs "wall s" "cpu s" \
   "sys s" "MB/s" "RSS KB" "vs base" "x cp" "x cat" "out MB"
 for s in $sizes; do
-  for p in wp2qlx cpwp catwp floorwp wpd2text qlx2wp cpqlx catqlx floorqlx; do
+  for p in wp2qlx wp2qlxlog cpwp catwp floorwp wpd2text qlx2wp qlx2wplog cpqlx catqlx floorqlx; do
     label=$p-$s
     [ -n "${wall[$label]:-}" ] || continue
     plus="" xcp="" xcat="" out=""
     case $p in
-      wp2qlx | floorwp | wpd2text)
+      wp2qlx | wp2qlxlog | floorwp | wpd2text)
         xcp=$(ratio "${wall[$label]}" "${wall[cpwp-$s]}")
         xcat=$(ratio "${wall[$label]}" "${wall[catwp-$s]}")
         ;;
-      qlx2wp | floorqlx)
+      qlx2wp | qlx2wplog | floorqlx)
         xcp=$(ratio "${wall[$label]}" "${wall[cpqlx-$s]}")
         xcat=$(ratio "${wall[$label]}" "${wall[catqlx-$s]}")
         ;;
@@ -286,6 +302,8 @@ for s in $sizes; do
       catqlx) name="cat(qlx)" ;;
       floorwp) name="floor wp" ;;
       floorqlx) name="floor qlx" ;;
+      wp2qlxlog) name="wp2qlx 1f" ;;
+      qlx2wplog) name="qlx2wp 1f" ;;
       *) name=$p ;;
     esac
     printf '%-6s %-9s %4s %8.4f %8.4f %8.4f %8s %8s %8s %7s %7s %7s\n' "${s}MB" "$name" \

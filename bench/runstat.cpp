@@ -6,6 +6,8 @@
 //   runstat [options] -- command [args...]
 //     -o FILE   standard output of the command to FILE (default /dev/null)
 //     -e FILE   standard error of the command to FILE (default /dev/null)
+//     -m FILE   standard output and standard error into FILE through one open
+//               file, as a shell's ">FILE 2>&1" does
 //     -C DIR    run the command in DIR
 //     -l LIST   run the command once per line of LIST, in order; "{1}", "{2}"
 //               ... in the arguments are replaced by the line's
@@ -45,11 +47,12 @@ struct Totals {
 struct Options {
   std::string out = "/dev/null", err = "/dev/null", dir, list;
   int output_flags = O_WRONLY | O_CREAT | O_TRUNC;
+  bool merged = false;  // standard error is a duplicate of standard output
   std::vector<std::string> command;
 };
 
 [[noreturn]] void usage() {
-  std::fputs("usage: runstat [-o FILE] [-e FILE] [-C DIR] [-l LIST] -- command [args...]\n",
+  std::fputs("usage: runstat [-o FILE] [-e FILE] [-m FILE] [-C DIR] [-l LIST] -- command [args...]\n",
              stderr);
   std::exit(2);
 }
@@ -87,7 +90,11 @@ void run_once(const Options& o, const std::vector<std::string>& argv, Totals& t)
     setsid();
     redirect(0, "/dev/null", O_RDONLY);
     redirect(1, o.out, o.output_flags);
-    redirect(2, o.err, o.output_flags);
+    if (o.merged) {
+      if (dup2(1, 2) < 0) _exit(127);
+    } else {
+      redirect(2, o.err, o.output_flags);
+    }
     if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) _exit(127);
     execvp(args[0], args.data());
     _exit(127);
@@ -134,16 +141,20 @@ int main(int argc, char** argv) {
       break;
     }
     if (i + 1 >= argc) usage();
-    if (a == "-o")
+    if (a == "-o") {
       o.out = argv[++i];
-    else if (a == "-e")
+    } else if (a == "-e") {
       o.err = argv[++i];
-    else if (a == "-C")
+    } else if (a == "-m") {
+      o.out = argv[++i];
+      o.merged = true;
+    } else if (a == "-C") {
       o.dir = argv[++i];
-    else if (a == "-l")
+    } else if (a == "-l") {
       o.list = argv[++i];
-    else
+    } else {
       usage();
+    }
   }
   for (; i < argc; ++i) o.command.push_back(argv[i]);
   if (o.command.empty()) usage();
