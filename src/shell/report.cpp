@@ -24,8 +24,8 @@ void Messages::wait_for_key() {
 void Messages::report(std::string_view message, bool fatal) {
   // A screen still shown would hide the message: back to line mode first.
   console_.leave_screen();
-  console_.flush_text();
   write_out_progress();
+  console_.flush_text();
   std::fputc('\n', out_);
   std::fwrite(message.data(), 1, message.size(), out_);
   std::fputs(".\n", out_);
@@ -89,8 +89,8 @@ bool Messages::find_whether_in_step() {
 }
 
 void Messages::flush() {
-  console_.flush_text();
   write_out_progress();
+  console_.flush_text();
   std::fflush(out_);
 }
 
@@ -102,22 +102,40 @@ void Messages::end_terminal_line() {
   terminal_line_open_ = false;
 }
 
-// Where standard output and the console lead to one place, what the console
-// holds goes out before the counts, and the counts go out at once: the two
-// streams keep the order in which they were written.
+// The gathered counts go out in one piece: WP2QLX's to standard output,
+// QLX2WP's to the console. Where standard output and the console lead to one
+// place, what the console holds goes out before WP2QLX's counts, and the
+// counts go out at once: the two streams keep the order in which they were
+// written.
 void Messages::write_out_progress() {
   if (progress_fill_ == 0) return;
+  const std::string_view counts(progress_.data(), progress_fill_);
+  progress_fill_ = 0;
+  if (program_ == Program::qlx2wp) {
+    console_.write_text(counts);
+    if (console_.interactive()) {
+      console_.flush_text();
+      written_out_ms_ = milliseconds_now();
+    }
+    return;
+  }
   const bool in_step = streams_in_step();
   if (in_step) {
     console_.leave_screen();
     console_.flush_text();
   }
-  std::fwrite(progress_.data(), 1, progress_fill_, out_);
-  progress_fill_ = 0;
+  std::fwrite(counts.data(), 1, counts.size(), out_);
   if (in_step) {
     std::fflush(out_);
     written_out_ms_ = milliseconds_now();
   }
+}
+
+// Where somebody may watch the count (WP2QLX's standard output in step with
+// the console, QLX2WP's console on a terminal) it also goes out after a few
+// hundredths of a second, so that the line moves on as the document is read.
+bool Messages::progress_shown_live() {
+  return program_ == Program::wp2qlx ? streams_in_step() : console_.interactive();
 }
 
 // The count as shown: its low 16 bits as a signed number, right-aligned in six
@@ -152,11 +170,11 @@ std::string_view Messages::count_text(int32_t count) {
 void Messages::show_first_progress() {
   static constexpr std::string_view kLabel = " Lines processed\r";
   const std::string_view digits = count_text(1);
+  // The counts still held (a count that wrapped round to 1 within a long
+  // document) come before the new "Converting" line.
+  write_out_progress();
+  console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
   if (program_ == Program::wp2qlx) {
-    // The counts still held (a count that wrapped round to 1 within a long
-    // document) come before the new "Converting" line.
-    write_out_progress();
-    console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
     const bool in_step = streams_in_step();
     if (in_step) {
       console_.leave_screen();
@@ -167,13 +185,15 @@ void Messages::show_first_progress() {
     console_.write_text(kLabel);
     return;
   }
-  console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
   char line[32];
   std::memcpy(line, digits.data(), digits.size());
   std::memcpy(line + digits.size(), kLabel.data(), kLabel.size());
   console_.write_text(std::string_view(line, digits.size() + kLabel.size()));
 }
 
+// Every further count and its carriage return: WP2QLX's for standard output,
+// QLX2WP's for the console, where the line overwrites itself wherever standard
+// output goes. They are gathered and written out in large pieces.
 void Messages::show_progress(int32_t count) {
   terminal_line_open_ = true;
   if (count == 1) {
@@ -181,26 +201,16 @@ void Messages::show_progress(int32_t count) {
     return;
   }
   const std::string_view digits = count_text(count);
-  char text[8];
-  std::memcpy(text, digits.data(), 6);
-  text[6] = '\r';
-  if (program_ == Program::wp2qlx) {
-    if (progress_.size() - progress_fill_ < 7) write_out_progress();
-    std::memcpy(progress_.data() + progress_fill_, text, 7);
-    progress_fill_ += 7;
-    // On a terminal (or in the console's own file) the counts also go out
-    // when they have waited a few hundredths of a second, so that the line
-    // moves on as the document is read; the clock is read once in a while.
-    if (++counts_since_clock_ == kCountsPerClockRead) {
-      counts_since_clock_ = 0;
-      if (streams_in_step() && milliseconds_now() - written_out_ms_ >= kProgressIntervalMs)
-        write_out_progress();
-    }
-    return;
+  if (progress_.size() - progress_fill_ < 7) write_out_progress();
+  std::memcpy(progress_.data() + progress_fill_, digits.data(), 6);
+  progress_[progress_fill_ + 6] = '\r';
+  progress_fill_ += 7;
+  // The clock is read once in a while.
+  if (++counts_since_clock_ == kCountsPerClockRead) {
+    counts_since_clock_ = 0;
+    if (progress_shown_live() && milliseconds_now() - written_out_ms_ >= kProgressIntervalMs)
+      write_out_progress();
   }
-  // QLX2WP: the count and its carriage return go to the console, so that the
-  // line overwrites itself wherever standard output goes.
-  console_.write_text(std::string_view(text, 7));
 }
 
 }  // namespace shell

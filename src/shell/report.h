@@ -81,6 +81,7 @@ class Messages {
   std::string_view count_text(int32_t count);
   void show_first_progress();
   void write_out_progress();
+  bool progress_shown_live();
   bool step_known_ = false;
   bool in_step_ = false;
   // The terminal's cursor stands on a line the run has not ended.
@@ -88,13 +89,14 @@ class Messages {
   // The last count shown and its six characters.
   int16_t shown_count_ = 0;
   char count_text_[8] = {};
-  // WP2QLX's counts for standard output, gathered and written in large
-  // pieces; everything else written to standard output, or to the console
-  // where the two lead to one place, first writes these out.
+  // The counts of the progress line (WP2QLX's for standard output, QLX2WP's
+  // for the console), gathered and written in large pieces; everything else
+  // this class writes to standard output or to the console first writes
+  // these out.
   std::array<char, 65536> progress_{};
   size_t progress_fill_ = 0;
-  // Where the two lead to one place the gathered counts also go out after a
-  // few hundredths of a second; the clock is read once per so many counts.
+  // Where somebody may watch the count, the gathered counts also go out after
+  // a few hundredths of a second; the clock is read once per so many counts.
   static constexpr uint32_t kCountsPerClockRead = 256;
   static constexpr int64_t kProgressIntervalMs = 40;
   uint32_t counts_since_clock_ = 0;

@@ -140,4 +140,37 @@ TEST_F(ShellCli, LongDocumentKeepsTheOrderOfCountsAndMessagesInOneFile) {
                                              merged.out.begin();
 }
 
+// QLX2WP writes its counts to the console and its messages to standard
+// output: into one file, a fatal message after a long run of counts still
+// follows the last count.
+TEST_F(ShellCli, Qlx2wpCountsComeBeforeAFatalMessageInOneFile) {
+  constexpr int kLines = 70000;
+  std::string doc;
+  for (int line = 1; line <= kLines; ++line) doc += "w\r\n";
+  doc += "\x0bL-----R";  // a ruler line without its CR LF: too long to read
+  { std::ofstream(dir_ + "/long.qlx", std::ios::binary) << doc; }
+  std::string expected;
+  char count[16];
+  for (int line = 1; line <= kLines; ++line) {
+    const auto shown = static_cast<int16_t>(static_cast<uint16_t>(line));
+    // Its line counter is wider than the count shown: only line 1 opens
+    // the progress line.
+    if (line == 1) expected += "Converting long.qlx to long.wp\r\n";
+    std::snprintf(count, sizeof count, "%6d", shown);
+    expected += count;
+    expected += line == 1 ? " Lines processed\r" : "\r";
+  }
+  expected +=
+      "\nRuler line too long, please shorten ruler and rerun filter.\n\n"
+      "Press any key to return to Quillex.";
+  auto merged = run_program("qlx2wp", {"long.qlx", "long.wp", "/e"}, dir_, true);
+  EXPECT_EQ(merged.exit_code, 1);
+  EXPECT_EQ(merged.out.size(), expected.size());
+  EXPECT_TRUE(merged.out == expected) << "first difference at byte "
+                                      << std::mismatch(merged.out.begin(), merged.out.end(),
+                                                       expected.begin(), expected.end())
+                                                 .first -
+                                             merged.out.begin();
+}
+
 }  // namespace

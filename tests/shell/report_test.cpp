@@ -64,6 +64,7 @@ TEST(Progress, Qlx2wpWritesCountAndCarriageReturnToTheConsole) {
   shell::Messages messages(Program::qlx2wp, con, out.file());
   messages.set_document_names("memo.qlx", "memo.wp");
   for (int32_t count : {1, 2, 65535, 65536 + 7}) messages.show_progress(count);
+  messages.flush();
   EXPECT_EQ(out.text(), "");
   EXPECT_EQ(con.text(),
             "Converting memo.qlx to memo.wp\r\n     1 Lines processed\r     2\r    -1\r     7\r");
