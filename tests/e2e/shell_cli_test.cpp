@@ -12,6 +12,13 @@ namespace {
 
 using shell_e2e::run_program;
 
+// Long texts compared without printing them: the size and where they part.
+void expect_same_text(const std::string& actual, const std::string& expected) {
+  EXPECT_EQ(actual.size(), expected.size());
+  const auto parted = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(actual == expected) << "first difference at byte " << parted.first - actual.begin();
+}
+
 class ShellCli : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = shell_e2e::make_temp_dir("wpqlx-cli"); }
@@ -132,12 +139,7 @@ TEST_F(ShellCli, LongDocumentKeepsTheOrderOfCountsAndMessagesInOneFile) {
   }
   auto merged = run_program("wp2qlx", {"long.wp", "long.qlx", "/e"}, dir_, true);
   EXPECT_EQ(merged.exit_code, 0);
-  EXPECT_EQ(merged.out.size(), expected.size());
-  EXPECT_TRUE(merged.out == expected) << "first difference at byte "
-                                      << std::mismatch(merged.out.begin(), merged.out.end(),
-                                                       expected.begin(), expected.end())
-                                                 .first -
-                                             merged.out.begin();
+  expect_same_text(merged.out, expected);
 }
 
 // QLX2WP writes its counts to the console and its messages to standard
@@ -165,12 +167,7 @@ TEST_F(ShellCli, Qlx2wpCountsComeBeforeAFatalMessageInOneFile) {
       "Press any key to return to Quillex.";
   auto merged = run_program("qlx2wp", {"long.qlx", "long.wp", "/e"}, dir_, true);
   EXPECT_EQ(merged.exit_code, 1);
-  EXPECT_EQ(merged.out.size(), expected.size());
-  EXPECT_TRUE(merged.out == expected) << "first difference at byte "
-                                      << std::mismatch(merged.out.begin(), merged.out.end(),
-                                                       expected.begin(), expected.end())
-                                                 .first -
-                                             merged.out.begin();
+  expect_same_text(merged.out, expected);
 }
 
 }  // namespace
