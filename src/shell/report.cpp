@@ -175,13 +175,11 @@ void Messages::show_first_progress() {
   write_out_progress();
   console_.write_text("Converting " + input_name_ + " to " + output_name_ + "\r\n");
   if (program_ == Program::wp2qlx) {
-    const bool in_step = streams_in_step();
-    if (in_step) {
-      console_.leave_screen();
-      console_.flush_text();
-    }
-    std::fwrite(digits.data(), 1, digits.size(), out_);
-    if (in_step) std::fflush(out_);
+    // The count goes to standard output ahead of the label, as the counts
+    // held do: after the console's text where the two lead to one place.
+    std::memcpy(progress_.data(), digits.data(), digits.size());
+    progress_fill_ = digits.size();
+    write_out_progress();
     console_.write_text(kLabel);
     return;
   }

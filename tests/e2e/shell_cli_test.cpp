@@ -122,11 +122,7 @@ TEST_F(ShellCli, LongDocumentKeepsTheOrderOfCountsAndMessagesInOneFile) {
   Document doc;
   doc.body(body);
   const Bytes file = doc.build();
-  {
-    std::ofstream(dir_ + "/long.wp", std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
-  }
+  shell_e2e::write_file(dir_ + "/long.wp", std::string(file.begin(), file.end()));
   std::string expected;
   char count[16];
   for (int line = 1; line <= kLines; ++line) {
@@ -150,7 +146,7 @@ TEST_F(ShellCli, Qlx2wpCountsComeBeforeAFatalMessageInOneFile) {
   std::string doc;
   for (int line = 1; line <= kLines; ++line) doc += "w\r\n";
   doc += "\x0bL-----R";  // a ruler line without its CR LF: too long to read
-  { std::ofstream(dir_ + "/long.qlx", std::ios::binary) << doc; }
+  shell_e2e::write_file(dir_ + "/long.qlx", doc);
   std::string expected;
   char count[16];
   for (int line = 1; line <= kLines; ++line) {
