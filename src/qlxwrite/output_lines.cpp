@@ -108,7 +108,8 @@ void Writer::end_pending_line() {
 
 void Writer::flush_pending() {
   auto& p = s_.pending_lines;
-  if (!p.empty()) put_bytes(p.data.data(), p.size);
+  // pend_byte leaves every NUL out of the pending lines.
+  if (!p.empty()) put_without_nul(p.data.data(), p.size);
   p.clear();
   s_.pending_line_start = 0;
 }

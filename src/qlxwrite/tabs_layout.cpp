@@ -22,7 +22,8 @@ void Writer::hold_byte(uint8_t b) {
 
 void Writer::write_out_held() {
   auto& h = s_.held_text;
-  if (!h.empty()) put_bytes(h.data.data(), h.size);
+  // hold_byte leaves every NUL out of the held text.
+  if (!h.empty()) put_without_nul(h.data.data(), h.size);
   h.clear();
   s_.stop_run_open = false;
   s_.centre_run_open = false;

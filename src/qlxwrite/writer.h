@@ -236,9 +236,11 @@ class Writer {
   }
   void put_bytes_around_nul(const uint8_t* p, size_t n);
   // Inline: every text writes out both font buffers, and they are mostly empty.
+  // The writer's buffers never hold a NUL (pend_byte, buffer_byte and hold_byte
+  // leave it out), so they go to the file without a search for one.
   void write_out(ByteBuffer<kFontBufferBytes>& buffer) {
     if (buffer.empty()) return;
-    put_bytes(buffer.data.data(), buffer.size);
+    put_without_nul(buffer.data.data(), buffer.size);
     buffer.clear();
   }
   static void buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b);
