@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "console/files.h"
+#include "console/vector16.h"
 #include "fonts/font_table.h"
 #include "shell/report.h"
 #include "wpread/event.h"
@@ -221,10 +222,36 @@ class Writer {
 
   // output_lines.cpp
   void write_error();
+  // Whether p[0..n) holds a NUL, for n > 0. The pieces are mostly text runs
+  // of a few dozen bytes: the test reads them in a few loads of sixteen, eight
+  // or four bytes, the last one ending at p[n - 1], instead of calling memchr.
+  static bool holds_nul(const uint8_t* p, size_t n) {
+    if (n >= 16) {
+      // A lane of the bytewise minimum is 0 where one of the loads had a NUL.
+      console::Vector16 least = console::load16(p + n - 16);
+      for (size_t i = 0; i + 16 < n; i += 16) {
+        const console::Vector16 v = console::load16(p + i);
+        least = v < least ? v : least;
+      }
+      return console::marked_lanes(console::Marks16(least == 0)) != 0;
+    }
+    if (n >= 8) return word_holds_zero<uint64_t>(p) || word_holds_zero<uint64_t>(p + n - 8);
+    if (n >= 4) return word_holds_zero<uint32_t>(p) || word_holds_zero<uint32_t>(p + n - 4);
+    return p[0] == 0 || p[n / 2] == 0 || p[n - 1] == 0;
+  }
+  // A zero byte in the word at p: subtracting 1 from every byte borrows out
+  // of the top bit exactly in the bytes that were 0 (the lowest one at least).
+  template <typename Word>
+  static bool word_holds_zero(const uint8_t* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+    return ((w - kOnes) & ~w & (kOnes << 7)) != 0;
+  }
   // Inline: most pieces hold no NUL and go to the file in one write.
   void put_bytes(const uint8_t* p, size_t n) {
     if (n == 0) return;
-    if (std::memchr(p, 0, n) != nullptr) {
+    if (holds_nul(p, n)) {
       put_bytes_around_nul(p, n);
     } else {
       put_without_nul(p, n);

@@ -129,6 +129,26 @@ TEST(WriterLines, NulBytesInsideTextAreLeftOutBetweenThePieces) {
   EXPECT_EQ(h.finish(), kRulerLines + kMargins + "abcd\r\n");
 }
 
+// The check for NUL bytes reads a text in words of different widths by its
+// length: a NUL at any place of a text of any length up to 40 is found.
+TEST(WriterLines, NulAtEveryPlaceOfShortAndLongTextsIsLeftOut) {
+  for (size_t length = 1; length <= 40; ++length) {
+    Harness h;
+    h.prologue();
+    std::string expected;
+    for (size_t nul = 0; nul <= length; ++nul) {
+      std::string t;
+      for (size_t i = 0; i < length; ++i) t.push_back(static_cast<char>('a' + (i + nul) % 26));
+      if (nul < length) t[nul] = '\0';
+      for (char c : t) {
+        if (c != '\0') expected.push_back(c);
+      }
+      h.text(t);
+    }
+    EXPECT_EQ(h.finish(), kRulerLines + kMargins + expected + "\r\n") << length;
+  }
+}
+
 TEST(WriterLines, HardHyphenFirstInALineOpensItLikeText) {
   Harness h;
   h.prologue().event(ev::hyphen).text("item").event(ev::hard_return);
