@@ -201,13 +201,9 @@ void Reader::produce_pending_return() {
 
 // A line that holds exactly one indent left of the text centre is an indented
 // paragraph start: the writer puts the indent into the ruler. The walk steps
-// over whole codes up to the end of the line.
-bool Reader::single_indent_check(uint32_t from) {
+// over whole codes up to the end of the line, over the `held` bytes at most.
+bool Reader::single_indent_walk(uint32_t from, uint32_t held) {
   const uint8_t* w = window() + pos_;
-  uint32_t held = held_from(0);
-  // Every line is checked, and few hold an indent: without a C2h byte
-  // anywhere in the bytes held the walk cannot count one.
-  if (from >= held || !indent_byte_within(base_ + pos_ + from, base_ + pos_ + held)) return false;
   uint16_t indents = 0;
   uint16_t column = 0;
   uint32_t at = from;
@@ -246,7 +242,7 @@ bool Reader::single_indent_check(uint32_t from) {
 // end of the data read into the buffer, read-ahead included, and the next one
 // starts where it stopped: each byte is searched about once however many
 // lines look ahead over it.
-bool Reader::indent_byte_within(uint32_t from, uint32_t to) {
+bool Reader::search_indent_byte(uint32_t from, uint32_t to) {
   IndentSearch& s = indent_search_;
   if (from < s.from || from > s.to || (s.found && s.at < from)) s = IndentSearch{from, from};
   if (!s.found && s.to < to) {

@@ -133,8 +133,25 @@ class Reader {
   void read_hard_return();
   void read_soft_return();
   void produce_pending_return();
-  bool single_indent_check(uint32_t from);
-  bool indent_byte_within(uint32_t from, uint32_t to);
+  // Inline: every line is checked, and few hold an indent: without a C2h byte
+  // anywhere in the bytes held the walk cannot count one.
+  bool single_indent_check(uint32_t from) {
+    const uint32_t held = held_from(0);
+    if (from >= held || !indent_byte_within(base_ + pos_ + from, base_ + pos_ + held)) return false;
+    return single_indent_walk(from, held);
+  }
+  bool single_indent_walk(uint32_t from, uint32_t held);
+  // Inline: mostly an earlier search has looked at buffer_[from .. to) already,
+  // and its result answers without a search.
+  bool indent_byte_within(uint32_t from, uint32_t to) {
+    const IndentSearch& s = indent_search_;
+    if (from >= s.from && from <= s.to) {
+      if (s.found && s.at >= from) return s.at < to;
+      if (!s.found && to <= s.to) return false;
+    }
+    return search_indent_byte(from, to);
+  }
+  bool search_indent_byte(uint32_t from, uint32_t to);
   void forget_indent_search() { indent_search_ = IndentSearch{}; }
   void read_text_run();
   void read_single_byte_code();
