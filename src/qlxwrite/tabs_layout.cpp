@@ -20,15 +20,6 @@ void Writer::hold_byte(uint8_t b) {
   if (b != 0) s_.held_text.append(b);
 }
 
-void Writer::write_out_held() {
-  auto& h = s_.held_text;
-  // hold_byte leaves every NUL out of the held text.
-  if (!h.empty()) put_without_nul(h.data.data(), h.size);
-  h.clear();
-  s_.stop_run_open = false;
-  s_.centre_run_open = false;
-}
-
 void Writer::tab_to_column() {
   s_.tab_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin);
   s_.tab_waiting = true;

@@ -239,8 +239,8 @@ class Writer {
     if (n >= 4) return word_holds_zero<uint32_t>(p) || word_holds_zero<uint32_t>(p + n - 4);
     return p[0] == 0 || p[n / 2] == 0 || p[n - 1] == 0;
   }
-  // A zero byte in the word at p: subtracting 1 from every byte borrows out
-  // of the top bit exactly in the bytes that were 0 (the lowest one at least).
+  // A zero byte in the word at p: (w - 0101..h) & ~w & 8080..h is not 0
+  // exactly when one of the bytes of w is 0.
   template <typename Word>
   static bool word_holds_zero(const uint8_t* p) {
     Word w;
@@ -360,7 +360,15 @@ class Writer {
   bool holding(size_t n) { return held_open() && hold_or_write_out(n); }
   bool hold_or_write_out(size_t n);
   void hold_byte(uint8_t b);
-  void write_out_held();
+  // Inline: every line end writes out the held text, and mostly there is none.
+  void write_out_held() {
+    auto& h = s_.held_text;
+    // hold_byte leaves every NUL out of the held text.
+    if (!h.empty()) put_without_nul(h.data.data(), h.size);
+    h.clear();
+    s_.stop_run_open = false;
+    s_.centre_run_open = false;
+  }
   void tab_to_column();
   void tab_action();
   void tab_stop_run();
