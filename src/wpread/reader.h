@@ -81,6 +81,11 @@ class Reader {
       pos_ = 0;
     }
     const uint32_t held = data_end_ - base_;
+    // Mostly the buffer holds a whole window's bytes and more from here on.
+    if (held >= kWindowSize && base_ <= kBufferSize - kWindowSize) {
+      fill_ = kWindowSize;
+      return;
+    }
     if (base_ > kBufferSize - kWindowSize ||
         (!end_of_input_ && held < kWindowSize && input_ != nullptr)) {
       compact_and_top_up();
