@@ -39,7 +39,7 @@ void Writer::put_text(std::string_view s) {
 // left out whole, so that every line that does reach the file is complete.
 // With no line open the collected lines go to the file early instead: nothing
 // else can come between them and their place in the file then.
-void Writer::pend_byte(uint8_t b) {
+void Writer::pend_byte_out_of_line(uint8_t b) {
   if (b == 0) return;
   auto& p = s_.pending_lines;
   if (s_.pending_dropping) {
@@ -130,14 +130,6 @@ void Writer::pad_spaces(int16_t n) {
 // characters than they hold without text between is cut at the buffer's end.
 void Writer::buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
   if (b != 0) buffer.append(b);
-}
-
-void Writer::route_on(uint8_t b) {
-  route(b, s_.fonts_on);
-}
-
-void Writer::route_off(uint8_t b) {
-  route(b, s_.fonts_off);
 }
 
 // A font byte goes where the text it belongs to goes: into the header text,

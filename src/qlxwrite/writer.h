@@ -21,6 +21,7 @@
 #include "console/files.h"
 #include "console/vector16.h"
 #include "fonts/font_table.h"
+#include "qlxread/format.h"
 #include "shell/report.h"
 #include "wpread/event.h"
 
@@ -193,7 +194,19 @@ class Writer {
     if (b != 0 && (output_ == nullptr || !output_->put(b))) write_error();
   }
   void put_text(std::string_view s);
-  void pend_byte(uint8_t b);
+  // Inline: lines are collected a byte at a time, and mostly the byte just
+  // goes at the end of the pending lines. A NUL, a line being left out and a
+  // full buffer are handled by the whole of pend_byte_out_of_line.
+  void pend_byte(uint8_t b) {
+    auto& p = s_.pending_lines;
+    if (b == 0 || s_.pending_dropping || !p.room(1)) {
+      pend_byte_out_of_line(b);
+      return;
+    }
+    p.data[p.size++] = b;
+    if (b == qlx::kLf) s_.pending_line_start = p.size;
+  }
+  void pend_byte_out_of_line(uint8_t b);
   void pend_bytes(const uint8_t* p, size_t n);
   void pend_string(std::string_view s);
   void pend_number(int32_t n);
@@ -203,8 +216,8 @@ class Writer {
   void end_pending_line();
   void flush_pending();
   void pad_spaces(int16_t n);
-  void route_on(uint8_t b);
-  void route_off(uint8_t b);
+  void route_on(uint8_t b) { route(b, s_.fonts_on); }
+  void route_off(uint8_t b) { route(b, s_.fonts_off); }
   void route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer);
   void end_line();
 
