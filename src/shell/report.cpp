@@ -141,7 +141,8 @@ bool Messages::progress_shown_live() {
 // The count as shown: its low 16 bits as a signed number, right-aligned in six
 // characters. The count goes up by one at every line, so the text of the last
 // count is counted on in place; any other step is written out anew.
-std::string_view Messages::count_text(int32_t count) {
+// Inline in its callers: it runs at every line.
+[[gnu::always_inline]] inline std::string_view Messages::count_text(int32_t count) {
   const auto shown = static_cast<int16_t>(static_cast<uint16_t>(count));
   if (shown > 1 && shown == shown_count_ + 1) {
     // 2 to 32767: at most five digits, so a space always stands before them.
