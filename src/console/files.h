@@ -53,7 +53,7 @@ class OutputFile {
   bool write(const void* data, size_t n) {
     // Most writes are a few bytes of a line: they go straight into the buffer.
     if (n <= kBufferSize - fill_ && fd_ >= 0) {
-      if (n > 0) std::memcpy(buffer_.data() + fill_, data, n);
+      copy_into_buffer(data, n);
       fill_ += n;
       return !failed_;
     }
@@ -79,6 +79,31 @@ class OutputFile {
  private:
   static constexpr size_t kBufferSize = 65536;
   bool write_through(const void* data, size_t n);
+  // Most pieces are a few bytes of a line: up to sixteen are moved in two
+  // overlapping words, the last one ending at the last byte, without a call.
+  void copy_into_buffer(const void* data, size_t n) {
+    auto* to = buffer_.data() + fill_;
+    const auto* from = static_cast<const uint8_t*>(data);
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
+      copy_word<uint64_t>(to + n - 8, from + n - 8);
+      copy_word<uint64_t>(to, from);
+    } else if (n >= 4) {
+      copy_word<uint32_t>(to + n - 4, from + n - 4);
+      copy_word<uint32_t>(to, from);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
+  template <typename Word>
+  static void copy_word(uint8_t* to, const uint8_t* from) {
+    Word w;
+    std::memcpy(&w, from, sizeof w);
+    std::memcpy(to, &w, sizeof w);
+  }
   int fd_ = -1;
   bool failed_ = false;
   uint64_t written_ = 0;
