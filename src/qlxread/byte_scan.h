@@ -23,18 +23,27 @@ inline bool is_text(uint8_t b, bool header) {
   return static_cast<uint8_t>(b - 32) < 96 && b != qlx::kHyphen && !(header && b == '$');
 }
 
-// The number of text bytes at the start of p[0..n).
-inline size_t text_length(const uint8_t* p, size_t n, bool header) {
+// The bytes taken as signed: 32 to 127 are exactly those not below 32, as 128
+// to 255 are negative, so one comparison finds every byte outside the range.
+using SignedVector16 = int8_t __attribute__((vector_size(16)));
+
+template <bool kHeader>
+inline size_t text_length_of(const uint8_t* p, size_t n) {
   size_t i = 0;
-  const uint8_t dollar = header ? '$' : qlx::kHyphen;
   for (; n - i >= 16; i += 16) {
     const Vector16 v = load16(p + i);
-    const uint32_t stops =
-        marked_lanes(Marks16((v - 32 >= 96) | (v == qlx::kHyphen) | (v == dollar)));
-    if (stops != 0) return i + static_cast<size_t>(std::countr_zero(stops));
+    Marks16 stops = Marks16(reinterpret_cast<SignedVector16>(v) < 32) | Marks16(v == qlx::kHyphen);
+    if constexpr (kHeader) stops |= Marks16(v == '$');
+    const uint32_t lanes = marked_lanes(stops);
+    if (lanes != 0) return i + static_cast<size_t>(std::countr_zero(lanes));
   }
-  while (i < n && is_text(p[i], header)) ++i;
+  while (i < n && is_text(p[i], kHeader)) ++i;
   return i;
+}
+
+// The number of text bytes at the start of p[0..n).
+inline size_t text_length(const uint8_t* p, size_t n, bool header) {
+  return header ? text_length_of<true>(p, n) : text_length_of<false>(p, n);
 }
 
 // A line from its first byte: where its LF is (or n when p[0..n) has none),
@@ -46,10 +55,14 @@ struct LineScan {
 };
 
 inline LineScan scan_line(const uint8_t* p, size_t n) {
+  static_assert(qlx::kLf <= 14 && qlx::kTabStopMarker <= 14 && qlx::kCtrlK <= 14);
   uint32_t markers = 0, ctrl_ks = 0;
   size_t i = 0;
   for (; n - i >= 16; i += 16) {
     const Vector16 v = load16(p + i);
+    // The three bytes looked for are below 15, and most chunks of a line hold
+    // no such byte at all: one comparison passes them.
+    if (marked_lanes(Marks16(v <= 14)) == 0) continue;
     const uint32_t lf = marked_lanes(Marks16(v == qlx::kLf));
     uint32_t before = 0xFFFF;
     if (lf != 0) before = (1u << std::countr_zero(lf)) - 1;

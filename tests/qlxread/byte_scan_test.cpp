@@ -52,18 +52,24 @@ TEST(ByteScan, TextRunStopsAtTheEndOfTheBytes) {
     EXPECT_EQ(qlxread::scan::text_length(bytes.data(), n, false), n);
 }
 
+// The filler is plain text, or control bytes near those looked for (CR, a
+// font byte, Ctrl-O) that a chunk may hold without a mark.
 TEST(ByteScan, LineFindsItsLfAndOnlyTheMarksBeforeIt) {
-  for (uint8_t mark : {qlx::kTabStopMarker, qlx::kCtrlK}) {
-    for (size_t lf : {0, 3, 15, 16, 17, 33, 44}) {
-      for (size_t at : {0, 2, 15, 16, 20, 32, 43, 46}) {
-        std::vector<uint8_t> bytes(47, 'a');
-        bytes[at] = mark;
-        bytes[lf] = qlx::kLf;
-        const LineScan got = qlxread::scan::scan_line(bytes.data(), bytes.size());
-        const LineScan want = walk_line(bytes);
-        EXPECT_EQ(got.lf, want.lf) << "lf " << lf << " mark at " << at;
-        EXPECT_EQ(got.marker, want.marker) << "lf " << lf << " mark at " << at;
-        EXPECT_EQ(got.ctrl_k, want.ctrl_k) << "lf " << lf << " mark at " << at;
+  for (uint8_t filler : {uint8_t{'a'}, qlx::kCr, uint8_t{1}, qlx::kCtrlO}) {
+    for (uint8_t mark : {qlx::kTabStopMarker, qlx::kCtrlK}) {
+      for (size_t lf : {0, 3, 15, 16, 17, 33, 44}) {
+        for (size_t at : {0, 2, 15, 16, 20, 32, 43, 46}) {
+          std::vector<uint8_t> bytes(47, filler);
+          bytes[at] = mark;
+          bytes[lf] = qlx::kLf;
+          const LineScan got = qlxread::scan::scan_line(bytes.data(), bytes.size());
+          const LineScan want = walk_line(bytes);
+          const auto where = testing::Message()
+                             << "filler " << int{filler} << " lf " << lf << " mark at " << at;
+          EXPECT_EQ(got.lf, want.lf) << where;
+          EXPECT_EQ(got.marker, want.marker) << where;
+          EXPECT_EQ(got.ctrl_k, want.ctrl_k) << where;
+        }
       }
     }
   }
