@@ -32,6 +32,34 @@ constexpr std::array<uint8_t, 156> kNoteOptions = {
 
 constexpr size_t kCaptureBufferBytes = 0x10000 + 64;
 
+// A variable-length code with all data bytes zero, as Code builds it, made
+// at compile time: the style codes of every font change start from these.
+template <size_t kDataLength>
+constexpr std::array<uint8_t, kDataLength + 8> code_frame(uint8_t code, uint8_t subfunction) {
+  std::array<uint8_t, kDataLength + 8> bytes{};
+  constexpr auto length = static_cast<uint16_t>(kDataLength + 4);
+  bytes[0] = bytes[kDataLength + 7] = code;
+  bytes[1] = bytes[kDataLength + 6] = subfunction;
+  bytes[2] = bytes[4 + kDataLength] = static_cast<uint8_t>(length);
+  bytes[3] = bytes[5 + kDataLength] = static_cast<uint8_t>(length >> 8);
+  return bytes;
+}
+
+// The style on code (DB 00) and style off code (DB 01) of a letter's style
+// "QLX-" letter, but for the letter bytes, and the style end code (DB 03).
+constexpr std::array<uint8_t, 18 + 8> kStyleOn = [] {
+  auto bytes = code_frame<18>(0xDB, 0);
+  for (size_t i = 0; i < 4; ++i) bytes[4 + 12 + i] = static_cast<uint8_t>("QLX-"[i]);
+  return bytes;
+}();
+constexpr std::array<uint8_t, 24 + 8> kStyleOff = [] {
+  auto bytes = code_frame<24>(0xDB, 1);
+  bytes[4 + 6] = 1;
+  for (size_t i = 0; i < 4; ++i) bytes[4 + 18 + i] = static_cast<uint8_t>("QLX-"[i]);
+  return bytes;
+}();
+constexpr std::array<uint8_t, 1 + 8> kStyleEnd = code_frame<1>(0xDB, 3);
+
 bool valid_letter(int letter) {
   return letter >= 0 && letter < 26;
 }
@@ -386,8 +414,10 @@ void Writer::hard_line_end() {
 
 // ---- Font letters ----
 
+// The letter's first code byte tells, as for the font table (read here, not
+// through the table's call, as every font change asks).
 bool Writer::has_code_sequence(int letter) const {
-  return fonts::letter_has_codes(letters_, static_cast<uint8_t>('A' + letter));
+  return valid_letter(letter) && letters_.letters[static_cast<size_t>(letter)].codes[0] != 0;
 }
 
 // The letter's WordPerfect font change code (D1 01, a length word, and that
@@ -457,28 +487,26 @@ void Writer::font_off(int letter) {
 
 void Writer::emit_style_on(int letter, int kind) {
   const auto name = static_cast<uint8_t>('A' + letter);
-  Code on(0xDB, 0, 18);
-  on.put8(9, name);
-  on.put_text(12, "QLX-");
-  on.put8(16, name);
+  std::array<uint8_t, kStyleOn.size()> on = kStyleOn;
+  on[4 + 9] = name;
+  on[4 + 16] = name;
   emit_style(on, letter, kind, true);
 }
 
 void Writer::emit_style_off(int letter, int kind) {
   const auto name = static_cast<uint8_t>('A' + letter);
-  Code off(0xDB, 1, 24);
-  off.put8(6, 1);
-  off.put8(7, name);
-  off.put8(15, static_cast<uint8_t>(name + ('a' - 'A')));
-  off.put_text(18, "QLX-");
-  off.put8(22, name);
+  std::array<uint8_t, kStyleOff.size()> off = kStyleOff;
+  off[4 + 7] = name;
+  off[4 + 15] = static_cast<uint8_t>(name + ('a' - 'A'));
+  off[4 + 22] = name;
   emit_style(off, letter, kind, false);
 }
 
 // A style code, the letter's font or attribute code, and the style end code.
 // Into the capture they go as one piece, so that a full buffer never keeps
 // half a style.
-void Writer::emit_style(const Code& head, int letter, int kind, bool on) {
+template <size_t kHeadSize>
+void Writer::emit_style(const std::array<uint8_t, kHeadSize>& head, int letter, int kind, bool on) {
   std::span<const uint8_t> codes;
   std::array<uint8_t, 3> attribute{};
   if (kind == 1) {
@@ -488,25 +516,25 @@ void Writer::emit_style(const Code& head, int letter, int kind, bool on) {
     attribute = {static_cast<uint8_t>(on ? 0xC3 : 0xC4), a, static_cast<uint8_t>(on ? 0xC3 : 0xC4)};
     codes = attribute;
   }
-  Code end(0xDB, 3, 1);
   if (capture_.any()) {
     std::array<uint8_t, 32 + fonts::kLetterCodeBytes + 9> piece{};
     size_t n = 0;
-    for (auto part : {std::span<const uint8_t>(head.bytes(), head.size()), codes,
-                      std::span<const uint8_t>(end.bytes(), end.size())}) {
+    for (auto part : {std::span<const uint8_t>(head), codes, std::span<const uint8_t>(kStyleEnd)}) {
       if (part.empty()) continue;
       std::memcpy(&piece[n], part.data(), part.size());
       n += part.size();
     }
     capture_code(piece.data(), n);
   } else {
-    put_file(head);
+    // The sizes are constants here but for a font change code: the short
+    // copies into the output buffer need no library call.
+    put_file(head.data(), head.size());
     if (kind == 1 && !codes.empty() && !out_->write(codes.data(), codes.size())) {
       messages_.report(kFontLineError, false);
     } else if (kind == 2) {
-      put_file(codes.data(), codes.size());
+      put_file(attribute.data(), attribute.size());
     }
-    put_file(end);
+    put_file(kStyleEnd.data(), kStyleEnd.size());
   }
   if (kind == 2) after_line_end_ = false;
 }

@@ -183,7 +183,8 @@ class Writer {
   std::span<const uint8_t> font_change_code(int letter) const;
   void emit_style_on(int letter, int kind);
   void emit_style_off(int letter, int kind);
-  void emit_style(const Code& head, int letter, int kind, bool on);
+  template <size_t kHeadSize>
+  void emit_style(const std::array<uint8_t, kHeadSize>& head, int letter, int kind, bool on);
   void open_style_marker(char letter);
   void tab_code(uint8_t flags, const qlxread::StateRecord& record);
   void indent_code();
