@@ -54,8 +54,8 @@ bool Reader::end_of_line() {
   // has been prepared already and is not prepared twice.
   const bool again = line_end_again_;
   line_end_again_ = false;
-  // The next line is scanned once; only when it was rewritten is it scanned
-  // again for the .EK test.
+  // The next line is found and scanned once; only when it was rewritten is
+  // it found and scanned again for the .EK test.
   const size_t next_start = next_line_start();
   const scan::LineScan next_line = scan_line_at(next_start);
   bool rewritten = false;
@@ -91,10 +91,13 @@ bool Reader::end_of_line() {
     }
   }
 
+  // A rewrite of the next line may have moved the position (the shorter side
+  // of an edit is moved): only then is the next line found again.
   size_t ctrl_k = 0;
-  const size_t ek_start = next_line_start();
+  const size_t ek_start = rewritten ? next_line_start() : next_start;
   const scan::LineScan ek_line = rewritten ? scan_line_at(ek_start) : next_line;
-  if (next_line_has_ek(ek_start, ek_line, ctrl_k)) {
+  // Most lines hold no Ctrl-K at all: the scan has told already.
+  if (ek_line.ctrl_k && next_line_has_ek(ek_start, ek_line, ctrl_k)) {
     record_.state = ST_DOT_EK;
     int16_t number = 0;
     for (size_t q = ctrl_k + 5; q < window_end_ && buffer_[q] >= '0' && buffer_[q] <= '9'; ++q)
@@ -105,7 +108,7 @@ bool Reader::end_of_line() {
     return true;
   }
 
-  const size_t next = next_line_start();
+  const size_t next = ek_start;
   const size_t n = count_spaces(next);
   const bool blank = peek(next + n) == qlx::kCr || peek(next + n) < 0;
   const bool command_next = peek(next) == qlx::kCtrlK;

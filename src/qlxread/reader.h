@@ -141,8 +141,14 @@ class Reader {
 
   // tab_stops.cpp
   // The line from line_start: its LF (an index; window_end_ when the window
-  // holds none) and whether it holds markers or a Ctrl-K.
-  scan::LineScan scan_line_at(size_t line_start) const;
+  // holds none) and whether it holds markers or a Ctrl-K. Inline, as every
+  // line end asks.
+  scan::LineScan scan_line_at(size_t line_start) const {
+    if (line_start >= window_end_) return {window_end_, false, false};
+    scan::LineScan line = scan::scan_line(buffer_.data() + line_start, window_end_ - line_start);
+    line.lf += line_start;
+    return line;
+  }
   bool line_has_markers(size_t line_start) const {
     return line_has_markers(line_start, scan_line_at(line_start));
   }

@@ -10,13 +10,6 @@
 
 namespace qlxread {
 
-scan::LineScan Reader::scan_line_at(size_t line_start) const {
-  if (line_start >= window_end_) return {window_end_, false, false};
-  scan::LineScan line = scan::scan_line(buffer_.data() + line_start, window_end_ - line_start);
-  line.lf += line_start;
-  return line;
-}
-
 void Reader::prepare_marker_line(size_t line_start) {
   const size_t lf = find_lf(line_start);
   release_cut(line_start, lf);
