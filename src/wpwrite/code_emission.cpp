@@ -370,7 +370,11 @@ void Writer::soft_line_end() {
   close_line_fonts();
   const auto width = static_cast<int16_t>(layout_.right_column - layout_.left_column);
   if (!capture_.any() && (after_line_end_ || line_chars_ < width / 2)) {
-    hard_line_end();
+    // As a hard line end, but for its closing of the fonts: that found every
+    // letter it left on going on over the line end a moment ago, in the same
+    // unread input, and would find so again.
+    after_line_end_ = true;
+    hard_return();
     return;
   }
   after_line_end_ = true;
@@ -395,6 +399,10 @@ void Writer::soft_line_end() {
 void Writer::hard_line_end() {
   after_line_end_ = true;
   close_line_fonts();
+  hard_return();
+}
+
+void Writer::hard_return() {
   if (capture_.line()) {
     end_marked_line();
   } else {
@@ -453,9 +461,16 @@ bool Writer::font_continues(int letter) const {
   return false;
 }
 
+// Most lines end with no letter on at all: the letters are looked at only
+// when one may be.
 void Writer::close_line_fonts() {
+  const uint32_t maybe_on = reader_.letters_maybe_on();
+  if (maybe_on != 0) close_fonts(maybe_on);
+}
+
+void Writer::close_fonts(uint32_t maybe_on) {
   auto& letters = letters_.letters;
-  for (uint32_t maybe_on = reader_.letters_maybe_on(); maybe_on != 0; maybe_on &= maybe_on - 1) {
+  for (; maybe_on != 0; maybe_on &= maybe_on - 1) {
     const int letter = std::countr_zero(maybe_on);
     auto& data = letters[static_cast<size_t>(letter)];
     if (!data.on || data.swallow) continue;

@@ -174,7 +174,9 @@ class Writer {
   void text_run(const qlxread::StateRecord& record);
   void soft_line_end();
   void hard_line_end();
+  void hard_return();
   void close_line_fonts();
+  void close_fonts(uint32_t maybe_on);
   bool font_continues(int letter) const;
   void font_on(int letter, bool held_test);
   void font_off(int letter);
