@@ -159,12 +159,19 @@ void Writer::emit(CaptureSet set, const uint8_t* data, size_t n) {
 
 // ---- The dispatcher ----
 
+// Text runs are most of the states: they go straight on, before the dispatch
+// of the others.
 void Writer::dispatch_state(const StateRecord& record) {
+  if (record.state == qlxread::ST_TEXT) {
+    text_run(record);
+  } else {
+    dispatch_other_state(record);
+  }
+}
+
+void Writer::dispatch_other_state(const StateRecord& record) {
   using namespace qlxread;
   switch (record.state) {
-    case ST_TEXT:
-      text_run(record);
-      break;
     case ST_SOFT_RETURN:
       soft_line_end();
       break;

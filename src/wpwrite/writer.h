@@ -171,6 +171,7 @@ class Writer {
   void emit(CaptureSet set, const Code& code) { emit(set, code.bytes(), code.size()); }
   void open_pending_footnote();
 
+  void dispatch_other_state(const qlxread::StateRecord& record);
   void text_run(const qlxread::StateRecord& record);
   void soft_line_end();
   void hard_line_end();
