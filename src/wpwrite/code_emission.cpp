@@ -529,15 +529,32 @@ void Writer::emit_style_off(int letter, int kind) {
 // half a style.
 template <size_t kHeadSize>
 void Writer::emit_style(const std::array<uint8_t, kHeadSize>& head, int letter, int kind, bool on) {
-  std::span<const uint8_t> codes;
-  std::array<uint8_t, 3> attribute{};
-  if (kind == 1) {
-    codes = font_change_code(letter);
-  } else if (kind == 2) {
-    auto a = static_cast<uint8_t>(letters_.letters[static_cast<size_t>(letter)].attribute);
-    attribute = {static_cast<uint8_t>(on ? 0xC3 : 0xC4), a, static_cast<uint8_t>(on ? 0xC3 : 0xC4)};
-    codes = attribute;
+  if (kind != 1) {
+    // Without a font change code the three are one piece for the file too:
+    // the same bytes in the same order, and a failed write is as fatal.
+    std::array<uint8_t, kHeadSize + 3 + kStyleEnd.size()> piece;
+    std::copy(head.begin(), head.end(), piece.begin());
+    size_t n = kHeadSize;
+    if (kind == 2) {
+      const auto code = static_cast<uint8_t>(on ? 0xC3 : 0xC4);
+      piece[n] = code;
+      piece[n + 1] = static_cast<uint8_t>(letters_.letters[static_cast<size_t>(letter)].attribute);
+      piece[n + 2] = code;
+      n += 3;
+    }
+    std::copy(kStyleEnd.begin(), kStyleEnd.end(), piece.begin() + static_cast<ptrdiff_t>(n));
+    n += kStyleEnd.size();
+    if (capture_.any()) {
+      capture_code(piece.data(), n);
+    } else if (kind == 2) {
+      put_file(piece.data(), piece.size());  // sizes known here: no library copy
+    } else {
+      put_file(piece.data(), kHeadSize + kStyleEnd.size());
+    }
+    if (kind == 2) after_line_end_ = false;
+    return;
   }
+  const std::span<const uint8_t> codes = font_change_code(letter);
   if (capture_.any()) {
     std::array<uint8_t, 32 + fonts::kLetterCodeBytes + 9> piece{};
     size_t n = 0;
@@ -548,17 +565,11 @@ void Writer::emit_style(const std::array<uint8_t, kHeadSize>& head, int letter, 
     }
     capture_code(piece.data(), n);
   } else {
-    // The sizes are constants here but for a font change code: the short
-    // copies into the output buffer need no library call.
     put_file(head.data(), head.size());
-    if (kind == 1 && !codes.empty() && !out_->write(codes.data(), codes.size())) {
+    if (!codes.empty() && !out_->write(codes.data(), codes.size()))
       messages_.report(kFontLineError, false);
-    } else if (kind == 2) {
-      put_file(attribute.data(), attribute.size());
-    }
     put_file(kStyleEnd.data(), kStyleEnd.size());
   }
-  if (kind == 2) after_line_end_ = false;
 }
 
 // Ctrl-H and Ctrl-Q without a font of their own stand for the open styles
