@@ -532,22 +532,25 @@ void Writer::emit_style(const std::array<uint8_t, kHeadSize>& head, int letter, 
   if (kind != 1) {
     // Without a font change code the three are one piece for the file too:
     // the same bytes in the same order, and a failed write is as fatal.
+    // Every part has a place known at compile time: the copies are moves.
     std::array<uint8_t, kHeadSize + 3 + kStyleEnd.size()> piece;
-    std::copy(head.begin(), head.end(), piece.begin());
-    size_t n = kHeadSize;
+    std::memcpy(piece.data(), head.data(), kHeadSize);
+    size_t n = kHeadSize + kStyleEnd.size();
     if (kind == 2) {
       const auto code = static_cast<uint8_t>(on ? 0xC3 : 0xC4);
-      piece[n] = code;
-      piece[n + 1] = static_cast<uint8_t>(letters_.letters[static_cast<size_t>(letter)].attribute);
-      piece[n + 2] = code;
+      piece[kHeadSize] = code;
+      piece[kHeadSize + 1] =
+          static_cast<uint8_t>(letters_.letters[static_cast<size_t>(letter)].attribute);
+      piece[kHeadSize + 2] = code;
+      std::memcpy(piece.data() + kHeadSize + 3, kStyleEnd.data(), kStyleEnd.size());
       n += 3;
+    } else {
+      std::memcpy(piece.data() + kHeadSize, kStyleEnd.data(), kStyleEnd.size());
     }
-    std::copy(kStyleEnd.begin(), kStyleEnd.end(), piece.begin() + static_cast<ptrdiff_t>(n));
-    n += kStyleEnd.size();
     if (capture_.any()) {
       capture_code(piece.data(), n);
     } else if (kind == 2) {
-      put_file(piece.data(), piece.size());  // sizes known here: no library copy
+      put_file(piece.data(), piece.size());
     } else {
       put_file(piece.data(), kHeadSize + kStyleEnd.size());
     }
