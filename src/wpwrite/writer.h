@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -141,15 +142,17 @@ class Writer {
   struct Capture {
     bool header = false, footer = false, footnote = false, endnote = false;
     bool index_line = false, comment_line = false, toc_line = false;
-    // Asked before every piece of output: the flags are or-ed without
-    // branches, which lets the compiler test them together.
-    bool any() const {
-      return header | footer | footnote | endnote | index_line | comment_line | toc_line;
-    }
+    // Never set: it fills the flags up to eight bytes, so that any() reads
+    // them as one word.
+    bool unused = false;
+    // Asked before every piece of output: a bool is stored as 0 or 1, so the
+    // word is not zero exactly when a flag is set.
+    bool any() const { return std::bit_cast<uint64_t>(*this) != 0; }
     bool block() const { return header | footer | footnote | endnote; }
     bool note() const { return footnote | endnote; }
     bool line() const { return index_line | comment_line | toc_line; }
   };
+  static_assert(sizeof(Capture) == sizeof(uint64_t));
   enum class CaptureSet { all, block, note, none };
 
   // Output and capture (code_emission.cpp).
