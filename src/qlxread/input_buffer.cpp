@@ -221,12 +221,12 @@ void Reader::reset() {
   at_line_start_ = true;
   previous_line_end_ = ST_HARD_RETURN;
   previous_end_was_hard_ = true;
-  line_end_again_ = false;
-  forced_hard_ = false;
+  pending_.line_end_again = false;
+  pending_.forced_hard = false;
   paragraph_end_seen_ = false;
   hanging_forced_hard_ = false;
-  ruler_restate_pending_ = false;
-  tab_stops_changed_ = false;
+  pending_.ruler_restate = false;
+  pending_.tab_stops_changed = false;
   tab_marker_line_ = false;
   skip_leading_spaces_ = false;
   remeasure_pending_ = false;
@@ -234,7 +234,7 @@ void Reader::reset() {
   first_line_ = false;
   line_counter_ = 0;
   index_entry_line_ = false;
-  skip_line_pending_ = false;
+  pending_.skip_line = false;
 
   wrap_ = true;
   s_flag_ = false;

@@ -52,8 +52,8 @@ bool Reader::next_line_has_ek(size_t line_start, const scan::LineScan& line, siz
 bool Reader::end_of_line() {
   // After a pending line height the line end is taken again; the next line
   // has been prepared already and is not prepared twice.
-  const bool again = line_end_again_;
-  line_end_again_ = false;
+  const bool again = pending_.line_end_again;
+  pending_.line_end_again = false;
   // The next line is found and scanned once; only when it was rewritten is
   // it found and scanned again for the .EK test.
   const size_t next_start = next_line_start();
@@ -86,7 +86,7 @@ bool Reader::end_of_line() {
       record_.state = ST_LINE_SPACING;
       record_.values[0] = line_height_;
       line_height_pending_ = false;
-      line_end_again_ = true;
+      pending_.line_end_again = true;
       return false;
     }
   }
@@ -104,7 +104,7 @@ bool Reader::end_of_line() {
       number = static_cast<int16_t>(number * 10 + (buffer_[q] - '0'));
     record_.values[0] = number;
     end_of_command_line();
-    forced_hard_ = true;
+    pending_.forced_hard = true;
     return true;
   }
 
@@ -115,7 +115,7 @@ bool Reader::end_of_line() {
   const bool line_had_text = previous_line_end_ == ST_SOFT_RETURN;
   // A Ctrl-T line end is a paragraph end whether or not forced hard is still
   // set (it is not when the line end is taken again after a line height).
-  const bool forced = forced_hard_ || paragraph_end_seen_;
+  const bool forced = pending_.forced_hard || paragraph_end_seen_;
   step(2);
 
   bool soft = false;
@@ -135,10 +135,10 @@ bool Reader::end_of_line() {
       if (static_cast<int>(n) != layout_.left_column) {
         // The margin follows the indentation of the text.
         layout_.left_column = static_cast<int16_t>(n);
-        ruler_restate_pending_ = true;
+        pending_.ruler_restate = true;
       } else {
         soft = !blank && line_had_text && !forced;
-        ruler_restate_pending_ = false;
+        pending_.ruler_restate = false;
       }
       break;
     default:
@@ -168,7 +168,7 @@ bool Reader::end_of_line() {
 void Reader::end_of_command_line() {
   const size_t lf = find_lf(position_);
   if (lf >= window_end_ && capture_.phase == 0 && !(window_end_ == filled_ && end_reached_)) {
-    skip_line_pending_ = true;
+    pending_.skip_line = true;
     position_ = window_end_;
     at_line_start_ = true;
     return;

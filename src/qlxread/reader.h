@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -84,8 +85,9 @@ class Reader {
   size_t unread_length() const { return window_end_ - position_; }
 
   // The letters (bit 0 for A) the tokenizer has toggled, less those a line
-  // end found off since: every letter that is on is among them.
-  uint32_t letters_turned_on() const { return letters_turned_on_; }
+  // end found off since: every letter that is on is among them. The set
+  // stays where it is for the reader's life; the writer reads it there.
+  const uint32_t& letters_turned_on() const { return letters_turned_on_; }
 
   // Per-file reset: everything but the settings that persist across the
   // files of a batch (extra top margin, right offset, header and footer
@@ -123,6 +125,8 @@ class Reader {
   [[noreturn]] void fatal(const char* message);
 
   // tokenizer.cpp
+  void next_state_pending();
+  inline void read_construct(uint8_t b);
   void dispatch_control(uint8_t b);
   void font_toggle(int letter, uint8_t b);
   bool toggle_follows(size_t from, uint8_t b) const;
@@ -240,12 +244,8 @@ class Reader {
   bool at_line_start_ = true;
   int16_t previous_line_end_ = ST_HARD_RETURN;
   bool previous_end_was_hard_ = true;
-  bool line_end_again_ = false;
-  bool forced_hard_ = false;
   bool paragraph_end_seen_ = false;
   bool hanging_forced_hard_ = false;
-  bool ruler_restate_pending_ = false;
-  bool tab_stops_changed_ = false;
   bool tab_marker_line_ = false;
   bool skip_leading_spaces_ = false;
   bool remeasure_pending_ = false;
@@ -253,9 +253,24 @@ class Reader {
   bool first_line_ = false;
   uint32_t line_counter_ = 0;
   bool index_entry_line_ = false;
-  // A command line longer than the window: the rest of it, up to its LF, is
-  // stepped over before anything else is read.
-  bool skip_line_pending_ = false;
+
+  // What next_state does before it reads the next construct, or instead of
+  // it. Each is set rarely: next_state asks them all at once, and only when
+  // one is set does it go through them one by one.
+  struct Pending {
+    bool line_end_again = false;     // the line end is taken again after a line height
+    bool forced_hard = false;        // a hard return is handed on next
+    bool ruler_restate = false;      // the ruler is handed on again (margin follows the text)
+    bool tab_stops_changed = false;  // the new tab stops are handed on
+    // A command line longer than the window: the rest of it, up to its LF, is
+    // stepped over before anything else is read.
+    bool skip_line = false;
+    // Never set: they fill the flags up to eight bytes, read as one word.
+    bool unused[3] = {};
+    // A bool is stored as 0 or 1: the word is not zero exactly when a flag is set.
+    bool any() const { return std::bit_cast<uint64_t>(*this) != 0; }
+  } pending_;
+  static_assert(sizeof(Pending) == sizeof(uint64_t));
 
   // The letters the tokenizer has toggled (bit 0 for A), less those a line
   // end found off since: only the tokenizer turns a letter on, so every

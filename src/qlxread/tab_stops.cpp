@@ -38,7 +38,7 @@ void Reader::marker_positions(size_t line_start, size_t line_end) {
   }
   if (entries > 0) tab_stops_[static_cast<size_t>(entries++)] = position_of(layout_.right_column);
   stop_count_ = static_cast<uint16_t>(entries);
-  if (!first_line_ && tab_stops_ != previous) tab_stops_changed_ = true;
+  if (!first_line_ && tab_stops_ != previous) pending_.tab_stops_changed = true;
 }
 
 // A marker followed by a space or the line end closes the word before it: the

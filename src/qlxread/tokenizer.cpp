@@ -45,14 +45,64 @@ void Reader::start_document() {
   first_line_ = false;
 }
 
+// The construct that begins with the byte at the position.
+[[gnu::always_inline]] inline void Reader::read_construct(uint8_t b) {
+  if (b == qlx::kCr) {
+    if (peek(position_ + 1) == qlx::kLf) {
+      end_of_line();
+    } else {
+      font_toggle(kLetterX, b);  // a CR on its own is font X
+      step();
+    }
+  } else if (b < 32) {
+    dispatch_control(b);
+  } else if (b < 128 && b != qlx::kHyphen) {
+    read_text_run();  // most of a document: looked for before the rarer bytes
+  } else if (b == qlx::kHyphen) {
+    record_.state = ST_HYPHEN;
+    step();
+  } else if (b == qlx::kHardHyphen) {
+    record_.state = ST_CHAR_246;
+    step();
+  } else if (b == qlx::kHardSpace) {
+    record_.state = ST_HARD_SPACE;
+    step();
+  } else if (b == qlx::kFillSpace) {
+    if (s_flag_) record_.state = ST_HARD_SPACE;
+    step();
+  } else {
+    record_.state = ST_HIGH_CHAR;
+    record_.values[0] = b;
+    step();
+  }
+}
+
+// Most states come with nothing pending and outside a header or footer
+// capture: they are read straight away. Otherwise next_state_pending takes
+// the same steps with the pending work in its place among them.
 void Reader::next_state() {
-  if (ruler_restate_pending_) {
-    ruler_restate_pending_ = false;
+  if (pending_.any() || capture_.phase != 0) {
+    next_state_pending();
+    return;
+  }
+  record_.state = ST_NONE;
+  record_.length = 0;
+  refill_input();
+  if (position_ >= window_end_) {
+    record_.state = ST_END;
+    return;
+  }
+  read_construct(buffer_[position_]);
+}
+
+void Reader::next_state_pending() {
+  if (pending_.ruler_restate) {
+    pending_.ruler_restate = false;
     record_.state = ST_RULER;
     return;
   }
-  if (tab_stops_changed_) {
-    tab_stops_changed_ = false;
+  if (pending_.tab_stops_changed) {
+    pending_.tab_stops_changed = false;
     hand_on_tab_stops();
     return;
   }
@@ -74,11 +124,11 @@ void Reader::next_state() {
     record_.state = ST_END;
     return;
   }
-  if (skip_line_pending_) {
+  if (pending_.skip_line) {
     // The rest of a command line longer than the window, a window at a time.
     position_ = find_lf(position_);
     if (position_ < window_end_ || (window_end_ == filled_ && end_reached_)) {
-      skip_line_pending_ = false;
+      pending_.skip_line = false;
       end_of_command_line();  // the LF is read next
     }
     return;
@@ -88,39 +138,16 @@ void Reader::next_state() {
     return;
   }
 
+  // A CR LF is a line end first; a line end taken again and a forced hard
+  // return come before any other byte.
   const uint8_t b = buffer_[position_];
-  if (b == qlx::kCr) {
-    if (peek(position_ + 1) == qlx::kLf) {
-      end_of_line();
-    } else {
-      font_toggle(kLetterX, b);  // a CR on its own is font X
-      step();
-    }
-  } else if (line_end_again_) {
+  if (b != qlx::kCr && pending_.line_end_again) {
     end_of_line();
-  } else if (forced_hard_) {
-    forced_hard_ = false;
+  } else if (b != qlx::kCr && pending_.forced_hard) {
+    pending_.forced_hard = false;
     record_.state = ST_HARD_RETURN;
-  } else if (b < 32) {
-    dispatch_control(b);
-  } else if (b < 128 && b != qlx::kHyphen) {
-    read_text_run();  // most of a document: looked for before the rarer bytes
-  } else if (b == qlx::kHyphen) {
-    record_.state = ST_HYPHEN;
-    step();
-  } else if (b == qlx::kHardHyphen) {
-    record_.state = ST_CHAR_246;
-    step();
-  } else if (b == qlx::kHardSpace) {
-    record_.state = ST_HARD_SPACE;
-    step();
-  } else if (b == qlx::kFillSpace) {
-    if (s_flag_) record_.state = ST_HARD_SPACE;
-    step();
   } else {
-    record_.state = ST_HIGH_CHAR;
-    record_.values[0] = b;
-    step();
+    read_construct(b);
   }
 }
 
@@ -169,10 +196,10 @@ void Reader::dispatch_control(uint8_t b) {
       break;
     case qlx::kParagraphEnd: {
       paragraph_end_seen_ = true;
-      forced_hard_ = true;
+      pending_.forced_hard = true;
       // A .EK line after the paragraph end wants its own hard return handed
       // on next; only then does forced hard stay set.
-      if (!end_of_line()) forced_hard_ = false;
+      if (!end_of_line()) pending_.forced_hard = false;
       break;
     }
     case qlx::kSoftHyphen:

@@ -42,15 +42,26 @@ class ReaderLink {
   // Reads the input again from its first byte (after the style prefix).
   virtual void restart() = 0;
   // Letters (bit 0 for A) among which is every letter that is on: the line
-  // end looks at these only. Without a reader that knows, all 26.
-  virtual uint32_t letters_maybe_on() const { return (1u << 26) - 1; }
+  // end looks at these only. Without a reader that knows, all 26. Every line
+  // end asks: the set is read where the reader keeps it, without a call.
+  uint32_t letters_maybe_on() const { return *letters_maybe_on_; }
+
+ protected:
+  // For a reader that keeps the set: where it is.
+  void set_letters_maybe_on(const uint32_t& letters) { letters_maybe_on_ = &letters; }
+
+ private:
+  static constexpr uint32_t kAllLetters = (1u << 26) - 1;
+  const uint32_t* letters_maybe_on_ = &kAllLetters;
 };
 
 // The link to the Quillex reader itself, as qlx2wp binds the two; tests put
 // a stand-in reader in its place.
 class QuillexReaderLink : public ReaderLink {
  public:
-  explicit QuillexReaderLink(qlxread::Reader& reader) : reader_(reader) {}
+  explicit QuillexReaderLink(qlxread::Reader& reader) : reader_(reader) {
+    set_letters_maybe_on(reader_.letters_turned_on());
+  }
   std::span<int16_t, qlxread::kTabStopCount> tab_stops() override { return reader_.tab_stops(); }
   std::span<const uint8_t> unread_input() const override {
     return {reader_.unread(), reader_.unread_length()};
@@ -58,7 +69,6 @@ class QuillexReaderLink : public ReaderLink {
   qlxread::NoteSettings& notes() override { return reader_.notes(); }
   qlxread::HeaderFooterSettings& header_footer() override { return reader_.header_footer(); }
   void restart() override { reader_.restart(); }
-  uint32_t letters_maybe_on() const override { return reader_.letters_turned_on(); }
 
  private:
   qlxread::Reader& reader_;
