@@ -104,7 +104,6 @@ void Reader::clear_record() {
 void Reader::read_event() {
   clear_record();
   refill_window();
-  event_offset_ = read_offset();
   if (fill_ == 0) {
     record_.event = ev::end_of_document;
     return;

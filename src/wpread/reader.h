@@ -49,8 +49,10 @@ class Reader {
 
   // File offset of the read position: where the next event's bytes start.
   uint64_t read_offset() const { return window_offset_ + pos_; }
-  // File offset where the bytes of the last event began.
-  uint64_t event_offset() const { return event_offset_; }
+  // File offset where the bytes of the last event began: read_event moves the
+  // window start to the read position before it decodes an event, and the
+  // window start stays there until the next read_event.
+  uint64_t event_offset() const { return window_offset_; }
   uint32_t document_start() const { return document_start_; }
   uint8_t minor_version() const { return minor_version_; }
   bool in_header_footer() const { return in_header_footer_; }
@@ -217,7 +219,6 @@ class Reader {
   uint32_t data_end_ = 0;  // end of the bytes read into buffer_
   bool end_of_input_ = false;
   uint64_t window_offset_ = 0;  // file offset of the window start
-  uint64_t event_offset_ = 0;
 
   // What the single-indent walk's search for indent bytes (C2h) has seen of
   // the buffer: buffer_[from .. to) holds none before `at` where `found`, none
