@@ -60,15 +60,15 @@ using console::Vector16;
 
 // The number of text bytes (20h-7Fh other than 2Dh) at the start of p[0..n).
 // Documents are mostly text, so the text run takes it sixteen bytes at a
-// time: b - 20h, wrapping, is below 60h exactly for the bytes 20h-7Fh; a byte
-// that is not text, or 2Dh, ends the text.
+// time: read as signed bytes, 20h-7Fh are exactly the bytes above 1Fh (80h-FFh
+// are negative); a byte that is not text, or 2Dh, ends the text.
 uint32_t text_length(const uint8_t* p, uint32_t n) {
   uint32_t i = 0;
   for (; n - i >= 16; i += 16) {
-    const Vector16 v = console::load16(p + i);
-    // The hyphen lanes are set to FFh first, which is out of the range.
-    const Vector16 d = (v - 0x20) | Vector16(v == kHyphen);
-    const uint32_t stops = ~console::marked_lanes(Marks16(d < 0x60)) & 0xFFFF;
+    const Marks16 v = Marks16(console::load16(p + i));
+    // A hyphen lane is above 1Fh too: the exclusive or takes it out again.
+    const Marks16 text = (v > 0x1F) ^ (v == kHyphen);
+    const uint32_t stops = console::marked_lanes(text) ^ 0xFFFF;
     if (stops != 0) return i + static_cast<uint32_t>(std::countr_zero(stops));
   }
   while (i < n && (kByteClass[p[i]] & kRunText) != 0) ++i;
