@@ -54,12 +54,14 @@ void Writer::dispatch_event(const wpread::EventRecord& event) {
   // Text is the most common event: it is tested first.
   if (e == ev::text) {
     write_text();
-  } else if (e >= ev::attribute_on && e < ev::attribute_on + 16) {
-    attribute_switch_on(e - ev::attribute_on);
-  } else if (e >= ev::attribute_off && e < ev::attribute_off + 16) {
-    attribute_switch_off(e - ev::attribute_off);
   } else {
     switch (e) {
+      case ev::attribute_on... ev::attribute_on + 15:
+        attribute_switch_on(e - ev::attribute_on);
+        break;
+      case ev::attribute_off... ev::attribute_off + 15:
+        attribute_switch_off(e - ev::attribute_off);
+        break;
       case ev::line_end:
         end_line();
         break;
