@@ -224,8 +224,9 @@ void Writer::end_line() {
       s_.cell_waiting = true;
     }
   }
-  put_byte(qlx::kCr);
-  put_byte(qlx::kLf);
+  // The CR LF of every line goes to the file in one write.
+  static constexpr uint8_t kLineEnd[] = {qlx::kCr, qlx::kLf};
+  put_without_nul(kLineEnd, sizeof kLineEnd);
   // Quillex fonts end with the line: every font still on is switched on again
   // in front of the next line's text.
   const uint32_t any_on = s_.attribute_on.bits | s_.font_change_on.bits | s_.style_letter_on.bits |
