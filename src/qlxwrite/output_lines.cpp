@@ -149,6 +149,36 @@ void Writer::route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
   }
 }
 
+// Most lines end with no font on; the fonts of those that have one are closed
+// and opened again out of end_line's own path.
+// Fonts chosen by a font change are closed on the line; a .R: line carries
+// the font on unless the next code changes the font anyway.
+// The letters are visited in alphabetical order, only those that are on.
+void Writer::close_line_fonts(bool change_follows) {
+  for (uint32_t on = s_.font_change_on.bits | s_.style_letter_on.bits; on != 0; on &= on - 1) {
+    const int i = std::countr_zero(on);
+    const uint8_t lower = static_cast<uint8_t>('a' + i);
+    if (s_.font_change_on[i]) {
+      put_byte(qlx::kFontByte[i]);
+      if (!change_follows) write_font_line(lower, 0);
+    }
+    if (s_.style_letter_on[i]) write_font_line(lower, 0);
+  }
+}
+
+// Quillex fonts end with the line: every font still on (any_on: the letters
+// of the four sets) is switched on again in front of the next line's text.
+void Writer::reopen_line_fonts(uint32_t any_on) {
+  for (uint32_t on = any_on; on != 0; on &= on - 1) {
+    const int i = std::countr_zero(on);
+    const uint8_t b = qlx::kFontByte[i];
+    if (s_.attribute_on[i]) buffer_byte(s_.fonts_on, b);
+    if (s_.font_change_on[i]) buffer_byte(s_.fonts_on, b);
+    if (s_.style_letter_on[i]) buffer_byte(s_.fonts_on, b);
+    if (s_.style_attribute_on[i]) buffer_byte(s_.fonts_on, b);
+  }
+}
+
 void Writer::end_line() {
   if (s_.header_mode != HeaderMode::none) {
     if (s_.header_empty) {
@@ -191,18 +221,7 @@ void Writer::end_line() {
     pend_byte(qlx::kLf);
     s_.last_font = s_.annotation_font;
   }
-  // Fonts chosen by a font change are closed on the line; a .R: line carries
-  // the font on unless the next code changes the font anyway.
-  // The letters are visited in alphabetical order, only those that are on.
-  for (uint32_t on = s_.font_change_on.bits | s_.style_letter_on.bits; on != 0; on &= on - 1) {
-    const int i = std::countr_zero(on);
-    const uint8_t lower = static_cast<uint8_t>('a' + i);
-    if (s_.font_change_on[i]) {
-      put_byte(qlx::kFontByte[i]);
-      if (!change_follows) write_font_line(lower, 0);
-    }
-    if (s_.style_letter_on[i]) write_font_line(lower, 0);
-  }
+  if ((s_.font_change_on.bits | s_.style_letter_on.bits) != 0) close_line_fonts(change_follows);
   s_.size_annotation_due = false;
   s_.annotation_font = 0;
   if ((s_.hard_return_pending || s_.page_start) && !s_.margins_written) write_margins();
@@ -227,18 +246,9 @@ void Writer::end_line() {
   // The CR LF of every line goes to the file in one write.
   static constexpr uint8_t kLineEnd[] = {qlx::kCr, qlx::kLf};
   put_without_nul(kLineEnd, sizeof kLineEnd);
-  // Quillex fonts end with the line: every font still on is switched on again
-  // in front of the next line's text.
   const uint32_t any_on = s_.attribute_on.bits | s_.font_change_on.bits | s_.style_letter_on.bits |
                           s_.style_attribute_on.bits;
-  for (uint32_t on = any_on; on != 0; on &= on - 1) {
-    const int i = std::countr_zero(on);
-    const uint8_t b = qlx::kFontByte[i];
-    if (s_.attribute_on[i]) buffer_byte(s_.fonts_on, b);
-    if (s_.font_change_on[i]) buffer_byte(s_.fonts_on, b);
-    if (s_.style_letter_on[i]) buffer_byte(s_.fonts_on, b);
-    if (s_.style_attribute_on[i]) buffer_byte(s_.fonts_on, b);
-  }
+  if (any_on != 0) reopen_line_fonts(any_on);
   s_.font_change_on.clear();
   s_.style_letter_on.clear();
   if (!s_.pending_lines.empty()) flush_pending();

@@ -222,6 +222,10 @@ class Writer {
   void end_line();
 
  private:
+  // output_lines.cpp, the fonts of a line end that has some on.
+  [[gnu::noinline]] void close_line_fonts(bool change_follows);
+  [[gnu::noinline]] void reopen_line_fonts(uint32_t any_on);
+
   // dispatcher.cpp
   void write_text();
   void write_character();
