@@ -58,21 +58,20 @@ constexpr std::array<uint8_t, 16> kWalkStep = {4, 9, 1, 3, 3, 5, 6, 1, 1, 1, 1, 
 using console::Marks16;
 using console::Vector16;
 
-// The number of text bytes (20h-7Fh other than 2Dh) at the start of p[0..n).
-// Documents are mostly text, so the text run takes it sixteen bytes at a
-// time: read as signed bytes, 20h-7Fh are exactly the bytes above 1Fh (80h-FFh
-// are negative); a byte that is not text, or 2Dh, ends the text.
-uint32_t text_length(const uint8_t* p, uint32_t n) {
-  uint32_t i = 0;
-  for (; n - i >= 16; i += 16) {
-    const Marks16 v = Marks16(console::load16(p + i));
+// The end of the text bytes (20h-7Fh other than 2Dh) that start at p, at
+// most at end. Documents are mostly text, so the text run takes them sixteen
+// bytes at a time: read as signed bytes, 20h-7Fh are exactly the bytes above
+// 1Fh (80h-FFh are negative); a byte that is not text, or 2Dh, ends the text.
+uint8_t* text_end(uint8_t* p, const uint8_t* end) {
+  for (; end - p >= 16; p += 16) {
+    const Marks16 v = Marks16(console::load16(p));
     // A hyphen lane is above 1Fh too: the exclusive or takes it out again.
     const Marks16 text = (v > 0x1F) ^ (v == kHyphen);
     const uint32_t stops = console::marked_lanes(text) ^ 0xFFFF;
-    if (stops != 0) return i + static_cast<uint32_t>(std::countr_zero(stops));
+    if (stops != 0) return p + std::countr_zero(stops);
   }
-  while (i < n && (kByteClass[p[i]] & kRunText) != 0) ++i;
-  return i;
+  while (p < end && (kByteClass[*p] & kRunText) != 0) ++p;
+  return p;
 }
 
 // The number of bytes at the start of p[0..n) that the single-indent walk
@@ -268,14 +267,15 @@ void Reader::read_text_run() {
       return;
     }
   }
-  uint8_t* p = window() + pos_;
-  uint32_t held = held_from(0);
-  uint32_t length = 0;
+  uint8_t* const start = window() + pos_;
+  const uint8_t* const end = start + held_from(0);
+  uint8_t* p = start;
   for (;;) {
-    length += text_length(p + length, held - length);
-    if (length == held || p[length] != kHardHyphen) break;
-    p[length++] = kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
+    p = text_end(p, end);
+    if (p == end || *p != kHardHyphen) break;
+    *p++ = kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
   }
+  const auto length = static_cast<uint32_t>(p - start);
   record_.text_length = static_cast<int16_t>(length);
   consume(length);
 }
