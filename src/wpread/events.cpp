@@ -111,7 +111,9 @@ void Reader::read_event() {
     produce_pending_return();
     return;
   }
-  uint8_t b = byte_at(0);
+  // refill_window has moved the window start to the read position, and the
+  // window holds a byte: the event's first byte is the window's first.
+  const uint8_t b = window()[0];
   // Text is the most common event: its bytes are looked up first.
   if (kByteClass[b] & kRunText) {
     read_text_run();
