@@ -118,11 +118,11 @@ void Reader::read_event() {
   if (kByteClass[b] & kRunText) {
     read_text_run();
   } else if (b < 0x20) {
-    read_control_byte();
+    read_control_byte(b);
   } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
-    read_single_byte_code();
+    read_single_byte_code(b);
   } else if (b >= 0xC0 && b <= 0xCF) {
-    read_fixed_code();
+    read_fixed_code(b);
   } else if (b >= 0xD0) {
     read_variable_code();
   } else if (b == kHyphen) {
@@ -133,8 +133,7 @@ void Reader::read_event() {
   }
 }
 
-void Reader::read_control_byte() {
-  uint8_t b = byte_at(0);
+void Reader::read_control_byte(uint8_t b) {
   consume(1);
   switch (b) {
     case kPageNumber:
@@ -282,8 +281,7 @@ void Reader::read_text_run() {
   consume(length);
 }
 
-void Reader::read_single_byte_code() {
-  uint8_t b = byte_at(0);
+void Reader::read_single_byte_code(uint8_t b) {
   consume(1);
   int16_t event = ev::no_event;
   switch (b) {

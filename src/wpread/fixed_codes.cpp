@@ -11,8 +11,7 @@ constexpr uint32_t kUnknownFixedSearch = 24;
 
 }  // namespace
 
-void Reader::read_fixed_code() {
-  uint8_t code = byte_at(0);
+void Reader::read_fixed_code(uint8_t code) {
   switch (code) {
     case 0xC0:  // extended character: number, set
       record_.event = ev::extended_character;

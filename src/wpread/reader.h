@@ -136,7 +136,9 @@ class Reader {
 
   // events.cpp
   void clear_record();
-  void read_control_byte();
+  // The readers of an event's bytes that read_event tells apart by the first
+  // byte get that byte, the one at the read position, from read_event.
+  void read_control_byte(uint8_t b);
   void read_hard_return();
   void read_soft_return();
   void produce_pending_return();
@@ -161,12 +163,12 @@ class Reader {
   bool search_indent_byte(uint32_t from, uint32_t to);
   void forget_indent_search() { indent_search_ = IndentSearch{}; }
   void read_text_run();
-  void read_single_byte_code();
+  void read_single_byte_code(uint8_t b);
   void count_line();
   void render_unknown(uint32_t n);
 
   // fixed_codes.cpp
-  void read_fixed_code();
+  void read_fixed_code(uint8_t code);
   void read_tab_code();
   uint16_t count_centred_characters(uint32_t from) const;
 
