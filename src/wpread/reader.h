@@ -84,7 +84,9 @@ class Reader {
     }
     const uint32_t held = data_end_ - base_;
     // Mostly the buffer holds a whole window's bytes and more from here on.
-    if (held >= kWindowSize && base_ <= kBufferSize - kWindowSize) {
+    // The data read never reaches past the buffer's end (base_ <= data_end_
+    // <= kBufferSize), so a window held from base_ lies inside the buffer.
+    if (held >= kWindowSize) {
       fill_ = kWindowSize;
       return;
     }
