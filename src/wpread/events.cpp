@@ -257,9 +257,12 @@ bool Reader::search_indent_byte(uint32_t from, uint32_t to) {
   return s.found && s.at < to;
 }
 
+// read_event calls this with the read position at the window start, where
+// refill_window has left it: the run's bytes are the window's first ones.
 void Reader::read_text_run() {
+  uint8_t* const start = window();
   record_.event = ev::text;
-  record_.text = window() + pos_;
+  record_.text = start;
   record_.text_length = 0;
   if (line_start_check_) {
     line_start_check_ = false;
@@ -268,8 +271,7 @@ void Reader::read_text_run() {
       return;
     }
   }
-  uint8_t* const start = window() + pos_;
-  const uint8_t* const end = start + held_from(0);
+  const uint8_t* const end = start + fill_;
   uint8_t* p = start;
   for (;;) {
     p = text_end(p, end);
