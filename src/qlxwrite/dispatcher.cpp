@@ -56,12 +56,6 @@ void Writer::dispatch_event(const wpread::EventRecord& event) {
     write_text();
   } else {
     switch (e) {
-      case ev::attribute_on... ev::attribute_on + 15:
-        attribute_switch_on(e - ev::attribute_on);
-        break;
-      case ev::attribute_off... ev::attribute_off + 15:
-        attribute_switch_off(e - ev::attribute_off);
-        break;
       case ev::line_end:
         end_line();
         break;
@@ -285,9 +279,16 @@ void Writer::dispatch_event(const wpread::EventRecord& event) {
         style_global_font();
         break;
       default:
-        // The untranslatable features that are only noted; nothing for
-        // no_event, page markers, definitions and table boxes.
-        plain_note(e);
+        // The sixteen attribute on and off events, each a range of its own.
+        if (e >= ev::attribute_on && e < ev::attribute_on + 16) {
+          attribute_switch_on(e - ev::attribute_on);
+        } else if (e >= ev::attribute_off && e < ev::attribute_off + 16) {
+          attribute_switch_off(e - ev::attribute_off);
+        } else {
+          // The untranslatable features that are only noted; nothing for
+          // no_event, page markers, definitions and table boxes.
+          plain_note(e);
+        }
         break;
     }
   }
