@@ -27,6 +27,7 @@ inline bool is_text(uint8_t b, bool header) {
 // to 255 are negative, so one comparison finds every byte outside the range.
 using SignedVector16 = int8_t __attribute__((vector_size(16)));
 
+// The number of text bytes at the start of p[0..n).
 template <bool kHeader>
 inline size_t text_length_of(const uint8_t* p, size_t n) {
   size_t i = 0;
@@ -39,11 +40,6 @@ inline size_t text_length_of(const uint8_t* p, size_t n) {
   }
   while (i < n && is_text(p[i], kHeader)) ++i;
   return i;
-}
-
-// The number of text bytes at the start of p[0..n).
-inline size_t text_length(const uint8_t* p, size_t n, bool header) {
-  return header ? text_length_of<true>(p, n) : text_length_of<false>(p, n);
 }
 
 // A line from its first byte: where its LF is (or n when p[0..n) has none),

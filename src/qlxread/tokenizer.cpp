@@ -305,13 +305,25 @@ void Reader::read_text_run() {
     record_.text = buffer_.data() + p;
   }
 
-  bool line_text = true;  // the run ended at a byte that ends text, or at the end of the data
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
-  // the run; in header and footer text "$" is looked at too.
-  const bool header = capture_.phase != 0;
+  // the run. Outside header and footer text that is all: one scan finds the
+  // byte that ends the run.
+  if (capture_.phase == 0) {
+    const size_t n = scan::text_length_of<false>(buffer_.data() + p, window_end_ - p);
+    p += n;
+    record_.length = static_cast<uint16_t>(n);
+    column_ = static_cast<int16_t>(column_ + n);
+    if (p < window_end_) drop_space_before_line_end(p);
+    position_ = p;
+    if (!index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+    return;
+  }
+
+  bool line_text = true;  // the run ended at a byte that ends text, or at the end of the data
+  // In header and footer text "$" is looked at too.
   while (p < window_end_) {
     const size_t start = p;
-    p += scan::text_length(buffer_.data() + p, window_end_ - p, header);
+    p += scan::text_length_of<true>(buffer_.data() + p, window_end_ - p);
     record_.length = static_cast<uint16_t>(record_.length + (p - start));
     column_ = static_cast<int16_t>(column_ + (p - start));
     if (p >= window_end_) break;
@@ -327,19 +339,24 @@ void Reader::read_text_run() {
       ++p;
       continue;
     }
-    if (b < 32 && record_.length > 0 && buffer_[p - 1] == ' ') {
-      // A space before only control bytes and the line end is dropped.
-      for (size_t q = p; q < window_end_ && buffer_[q] < 32; ++q) {
-        if (buffer_[q] == qlx::kCr && peek(q + 1) == qlx::kLf) {
-          --record_.length;
-          break;
-        }
-      }
-    }
+    drop_space_before_line_end(p);
     break;  // "-", a control byte or a byte of 128 and above ends the run
   }
   position_ = p;
   if (line_text && !index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+}
+
+// The run ends at p, inside the window, on a byte that ends text: a space
+// before only control bytes and the line end is dropped from it.
+void Reader::drop_space_before_line_end(size_t p) {
+  if (buffer_[p] < 32 && record_.length > 0 && buffer_[p - 1] == ' ') {
+    for (size_t q = p; q < window_end_ && buffer_[q] < 32; ++q) {
+      if (buffer_[q] == qlx::kCr && peek(q + 1) == qlx::kLf) {
+        --record_.length;
+        break;
+      }
+    }
+  }
 }
 
 // "$$$" is the page number (byte 2 in the text); "$$", any text, "$$" is the
