@@ -42,6 +42,11 @@ inline size_t text_length_of(const uint8_t* p, size_t n) {
   return i;
 }
 
+// The same, with header and footer text told at run time.
+inline size_t text_length(const uint8_t* p, size_t n, bool header) {
+  return header ? text_length_of<true>(p, n) : text_length_of<false>(p, n);
+}
+
 // A line from its first byte: where its LF is (or n when p[0..n) has none),
 // and whether a tab-stop marker or a Ctrl-K stands before that.
 struct LineScan {
