@@ -385,7 +385,10 @@ void Writer::soft_line_end() {
     return;
   }
   after_line_end_ = true;
-  if (capture_.line()) {
+  if (!capture_.any()) {
+    // Most soft returns: nothing is being captured, the code goes to the file.
+    if (!at_page_start_) put_byte(0x0D);
+  } else if (capture_.line()) {
     end_marked_line();
   } else {
     if (capture_.footer && reader_.header_footer().footer_return_skip) {
