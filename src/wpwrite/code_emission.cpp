@@ -413,7 +413,10 @@ void Writer::hard_line_end() {
 }
 
 void Writer::hard_return() {
-  if (capture_.line()) {
+  if (!capture_.any()) {
+    // Most hard returns: nothing is being captured, the code goes to the file.
+    put_byte(0x0A);
+  } else if (capture_.line()) {
     end_marked_line();
   } else {
     if (capture_.footer && reader_.header_footer().footer_return_skip) {
