@@ -353,8 +353,9 @@ void Writer::dispatch_other_state(const StateRecord& record) {
 // ---- Text and line ends ----
 
 void Writer::text_run(const StateRecord& record) {
+  // The reader hands on every text run with its place in the input buffer.
   const uint8_t* text = record.text;
-  size_t n = text != nullptr ? record.length : 0;
+  const size_t n = record.length;
   if (capture_.any()) {
     append_capture(text, n);
     if (capture_.line()) return;
