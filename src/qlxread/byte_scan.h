@@ -23,28 +23,22 @@ inline bool is_text(uint8_t b, bool header) {
   return static_cast<uint8_t>(b - 32) < 96 && b != qlx::kHyphen && !(header && b == '$');
 }
 
-// The bytes taken as signed: 32 to 127 are exactly those not below 32, as 128
-// to 255 are negative, so one comparison finds every byte outside the range.
-using SignedVector16 = int8_t __attribute__((vector_size(16)));
-
-// The number of text bytes at the start of p[0..n).
+// The number of text bytes at the start of p[0..n); in header and footer
+// text (kHeader) "$" ends the text too.
 template <bool kHeader>
 inline size_t text_length_of(const uint8_t* p, size_t n) {
   size_t i = 0;
   for (; n - i >= 16; i += 16) {
     const Vector16 v = load16(p + i);
-    Marks16 stops = Marks16(reinterpret_cast<SignedVector16>(v) < 32) | Marks16(v == qlx::kHyphen);
+    // The bytes taken as signed: 32 to 127 are exactly those not below 32, as
+    // 128 to 255 are negative, so one comparison finds every byte outside.
+    Marks16 stops = (Marks16(v) < 32) | Marks16(v == qlx::kHyphen);
     if constexpr (kHeader) stops |= Marks16(v == '$');
     const uint32_t lanes = marked_lanes(stops);
     if (lanes != 0) return i + static_cast<size_t>(std::countr_zero(lanes));
   }
   while (i < n && is_text(p[i], kHeader)) ++i;
   return i;
-}
-
-// The same, with header and footer text told at run time.
-inline size_t text_length(const uint8_t* p, size_t n, bool header) {
-  return header ? text_length_of<true>(p, n) : text_length_of<false>(p, n);
 }
 
 // A line from its first byte: where its LF is (or n when p[0..n) has none),

@@ -554,6 +554,8 @@ void Writer::emit_style(const std::array<uint8_t, kHeadSize>& head, int letter, 
     } else {
       std::memcpy(piece.data() + kHeadSize, kStyleEnd.data(), kStyleEnd.size());
     }
+    // To the file each kind writes its size as a constant (n for that kind),
+    // so that the copy into the file's buffer is a move too.
     if (capture_.any()) {
       capture_code(piece.data(), n);
     } else if (kind == 2) {

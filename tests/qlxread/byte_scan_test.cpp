@@ -37,11 +37,12 @@ TEST(ByteScan, TextRunEndsAtEveryByteThatIsNotText) {
     for (size_t at : {0, 1, 15, 16, 17, 31, 32, 40, 47}) {
       std::vector<uint8_t> bytes(48, 'a');
       bytes[at] = static_cast<uint8_t>(stop);
-      for (bool header : {false, true}) {
-        EXPECT_EQ(qlxread::scan::text_length(bytes.data(), bytes.size(), header),
-                  walk_text(bytes, header))
-            << "byte " << stop << " at " << at << (header ? " in a header" : "");
-      }
+      EXPECT_EQ(qlxread::scan::text_length_of<false>(bytes.data(), bytes.size()),
+                walk_text(bytes, false))
+          << "byte " << stop << " at " << at;
+      EXPECT_EQ(qlxread::scan::text_length_of<true>(bytes.data(), bytes.size()),
+                walk_text(bytes, true))
+          << "byte " << stop << " at " << at << " in a header";
     }
   }
 }
@@ -49,7 +50,7 @@ TEST(ByteScan, TextRunEndsAtEveryByteThatIsNotText) {
 TEST(ByteScan, TextRunStopsAtTheEndOfTheBytes) {
   const std::vector<uint8_t> bytes(40, 'x');
   for (size_t n = 0; n <= bytes.size(); ++n)
-    EXPECT_EQ(qlxread::scan::text_length(bytes.data(), n, false), n);
+    EXPECT_EQ(qlxread::scan::text_length_of<false>(bytes.data(), n), n);
 }
 
 // The filler is plain text, or control bytes near those looked for (CR, a
