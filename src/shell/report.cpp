@@ -195,14 +195,19 @@ void Messages::show_first_progress() {
 // output goes. They are gathered and written out in large pieces.
 void Messages::show_progress(int32_t count) {
   terminal_line_open_ = true;
-  if (count == 1) {
+  const auto shown = static_cast<int16_t>(static_cast<uint16_t>(count));
+  if (shown == shown_count_ + 1 && shown > 1 && count_text_[5] != '9') {
+    // The common step: the last digit counts on.
+    ++count_text_[5];
+    shown_count_ = shown;
+  } else if (count == 1) {
     show_first_progress();
     return;
+  } else {
+    count_text(count);
   }
-  const std::string_view digits = count_text(count);
-  if (progress_.size() - progress_fill_ < 7) write_out_progress();
-  std::memcpy(progress_.data() + progress_fill_, digits.data(), 6);
-  progress_[progress_fill_ + 6] = '\r';
+  if (kProgressSize - progress_fill_ < 7) write_out_progress();
+  std::memcpy(progress_.data() + progress_fill_, count_text_, 8);
   progress_fill_ += 7;
   // The clock is read once in a while.
   if (++counts_since_clock_ == kCountsPerClockRead) {

@@ -86,14 +86,18 @@ class Messages {
   bool in_step_ = false;
   // The terminal's cursor stands on a line the run has not ended.
   bool terminal_line_open_ = false;
-  // The last count shown and its six characters.
+  // The last count shown: its six characters and the carriage return that
+  // follows it on the progress line, so that one eight-byte copy takes both.
   int16_t shown_count_ = 0;
-  char count_text_[8] = {};
+  char count_text_[8] = {' ', ' ', ' ', ' ', ' ', ' ', '\r', 0};
   // The counts of the progress line (WP2QLX's for standard output, QLX2WP's
   // for the console), gathered and written in large pieces; everything else
   // this class writes to standard output or to the console first writes
   // these out.
-  std::array<char, 65536> progress_{};
+  // The buffer is written out when 65536 bytes or fewer than seven free ones
+  // remain; the eight bytes behind them take the count's whole copy.
+  static constexpr size_t kProgressSize = 65536;
+  std::array<char, kProgressSize + 8> progress_{};
   size_t progress_fill_ = 0;
   // Where somebody may watch the count, the gathered counts also go out after
   // a few hundredths of a second; the clock is read once per so many counts.
