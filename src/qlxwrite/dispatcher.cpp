@@ -298,56 +298,64 @@ void Writer::dispatch_event(const wpread::EventRecord& event) {
 void Writer::write_text() {
   const std::string_view t = event_text();
   const auto* p = reinterpret_cast<const uint8_t*>(t.data());
-  const auto n = static_cast<int16_t>(t.size());
+  // Mostly the text goes straight to the file: the ruler of a new line and
+  // the font characters go in front of it. The rare states cannot change on
+  // the way, as the ruler and the font buffers touch none of them.
+  if (!s_.rare.any()) {
+    emit_ruler();
+    write_out(s_.fonts_off);
+    write_out(s_.fonts_on);
+    put_bytes(p, t.size());
+    text_written(static_cast<int16_t>(t.size()));
+    return;
+  }
+  write_text_aside(p, t.size());
+}
 
-  if (s_.header_mode != HeaderMode::none) {
-    header_append(p, t.size());
+void Writer::write_text_aside(const uint8_t* p, size_t size) {
+  const auto n = static_cast<int16_t>(size);
+  if (s_.rare.header_mode != HeaderMode::none) {
+    header_append(p, size);
     return;
   }
-  if (s_.in_toc_entry) {
+  if (s_.rare.in_toc_entry) {
     contents_prefix();
-    pend_bytes(p, t.size());
+    pend_bytes(p, size);
   }
-  if (s_.in_list_entry) pend_bytes(p, t.size());
-  if (s_.in_index_entry) {
-    pend_bytes(p, t.size());
+  if (s_.rare.in_list_entry) pend_bytes(p, size);
+  if (s_.rare.in_index_entry) {
+    pend_bytes(p, size);
     return;
   }
-  if (s_.no_text_yet && !s_.in_toc_entry && !s_.in_list_entry) {
+  if (s_.rare.no_text_yet && !s_.rare.in_toc_entry && !s_.rare.in_list_entry) {
     flush_pending();
-    s_.no_text_yet = false;
+    s_.rare.no_text_yet = false;
   }
   emit_ruler();
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   write_out(s_.fonts_off);
-  if (s_.indent_active) {
+  if (s_.rare.indent_active) {
     write_indented_text(p, n);
     return;
   }
-  if (holding(t.size())) {
+  if (holding(size)) {
     held_text_step(p, n);
     return;
   }
-  if (s_.flush_gap != 0) {
-    pad_spaces(static_cast<int16_t>(s_.flush_gap - n));
-    s_.flush_gap = 0;
+  if (s_.rare.flush_gap != 0) {
+    pad_spaces(static_cast<int16_t>(s_.rare.flush_gap - n));
+    s_.rare.flush_gap = 0;
   }
-  if (s_.centre_gap != 0) {
-    pad_spaces(s_.centre_gap);
-    s_.centre_gap = 0;
+  if (s_.rare.centre_gap != 0) {
+    pad_spaces(s_.rare.centre_gap);
+    s_.rare.centre_gap = 0;
   }
-  if (s_.tab_waiting) tab_action();
-  if (s_.cell_waiting) cell_action();
+  if (s_.rare.tab_waiting) tab_action();
+  if (s_.rare.cell_waiting) cell_action();
   write_out(s_.fonts_on);
-  put_bytes(p, t.size());
-  s_.skip_line_end = false;
-  s_.at_line_start = false;
-  s_.paragraph_start = false;
-  s_.page_start = false;
-  s_.no_text_yet = false;
-  s_.hanging_once = false;
-  s_.line_open = true;
-  s_.column = static_cast<int16_t>(s_.column + n);
+  put_bytes(p, size);
+  s_.rare.no_text_yet = false;
+  text_written(n);
 }
 
 void Writer::write_character() {
@@ -355,33 +363,33 @@ void Writer::write_character() {
   s_.line_open = true;
   const auto c = static_cast<uint8_t>(ev_->value[0]);
   if (c == 0) return;
-  if (s_.header_mode != HeaderMode::none) {
+  if (s_.rare.header_mode != HeaderMode::none) {
     header_append_byte(c);
     return;
   }
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   emit_ruler();
   write_out(s_.fonts_off);
   if (holding(1)) {
     hold_byte(c);
     s_.at_line_start = false;
-    if (s_.centre_run_open && s_.centre_run_column < s_.column) write_out_held();
+    if (s_.rare.centre_run_open && s_.centre_run_column < s_.column) write_out_held();
     return;
   }
-  if (s_.tab_waiting) {
+  if (s_.rare.tab_waiting) {
     tab_action();
-  } else if (s_.in_toc_entry || s_.in_list_entry) {
+  } else if (s_.rare.in_toc_entry || s_.rare.in_list_entry) {
     contents_prefix();
     pend_byte(c);
-  } else if (s_.in_index_entry) {
+  } else if (s_.rare.in_index_entry) {
     pend_byte(c);
     return;
-  } else if (s_.flush_gap != 0) {
-    pad_spaces(s_.flush_gap);
-    s_.flush_gap = 0;
-  } else if (s_.centre_gap != 0) {
-    pad_spaces(s_.centre_gap);
-    s_.centre_gap = 0;
+  } else if (s_.rare.flush_gap != 0) {
+    pad_spaces(s_.rare.flush_gap);
+    s_.rare.flush_gap = 0;
+  } else if (s_.rare.centre_gap != 0) {
+    pad_spaces(s_.rare.centre_gap);
+    s_.rare.centre_gap = 0;
   }
   write_out(s_.fonts_on);
   put_byte(c);
@@ -389,36 +397,36 @@ void Writer::write_character() {
 }
 
 void Writer::soft_hyphen() {
-  if (s_.header_mode != HeaderMode::none || s_.in_index_entry) {
+  if (s_.rare.header_mode != HeaderMode::none || s_.rare.in_index_entry) {
     pend_byte(qlx::kSoftHyphen);
   } else if (holding(1)) {
     hold_byte(qlx::kSoftHyphen);
   } else {
     put_byte(qlx::kSoftHyphen);
   }
-  if (s_.in_toc_entry || s_.in_list_entry) pend_byte(qlx::kSoftHyphen);
+  if (s_.rare.in_toc_entry || s_.rare.in_list_entry) pend_byte(qlx::kSoftHyphen);
 }
 
 // Body bytes that are written straight to the file open the line the way text
 // does: the lines collected before the first text, the ruler and the default
 // margins go first, and later lines wait for this line's end.
 void Writer::start_body_bytes() {
-  if (s_.no_text_yet && !s_.in_toc_entry && !s_.in_list_entry) {
+  if (s_.rare.no_text_yet && !s_.rare.in_toc_entry && !s_.rare.in_list_entry) {
     flush_pending();
-    s_.no_text_yet = false;
+    s_.rare.no_text_yet = false;
   }
   emit_ruler();
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   s_.line_open = true;
 }
 
 void Writer::hard_hyphen() {
-  if (s_.header_mode != HeaderMode::none || s_.in_index_entry) {
+  if (s_.rare.header_mode != HeaderMode::none || s_.rare.in_index_entry) {
     pend_byte(qlx::kHardHyphen);
   } else if (holding(1)) {
     hold_byte(qlx::kHardHyphen);
-  } else if (s_.flush_gap != 0 || s_.centre_gap != 0 || s_.indent_active || s_.tab_waiting ||
-             s_.cell_waiting) {
+  } else if (s_.rare.flush_gap != 0 || s_.rare.centre_gap != 0 || s_.rare.indent_active ||
+             s_.rare.tab_waiting || s_.rare.cell_waiting) {
     // Padding still to come: the hyphen follows it, in front of the next text.
     buffer_byte(s_.fonts_on, qlx::kHardHyphen);
   } else {
@@ -427,14 +435,14 @@ void Writer::hard_hyphen() {
     put_byte(qlx::kHardHyphen);
     s_.column = static_cast<int16_t>(s_.column + 1);
   }
-  if (s_.in_toc_entry || s_.in_list_entry) {
+  if (s_.rare.in_toc_entry || s_.rare.in_list_entry) {
     contents_prefix();
     pend_byte(qlx::kHardHyphen);
   }
 }
 
 void Writer::hard_space() {
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   route_on(qlx::kHardSpace);
 }
 
