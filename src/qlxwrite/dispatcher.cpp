@@ -44,17 +44,19 @@ void Writer::finish_document() {
 }
 
 std::string_view Writer::event_text() const {
-  if (ev_->text == nullptr || ev_->text_length <= 0) return {};
-  return {reinterpret_cast<const char*>(ev_->text), static_cast<size_t>(ev_->text_length)};
+  return text_of(*ev_);
 }
 
 void Writer::dispatch_event(const wpread::EventRecord& event) {
-  ev_ = &event;
   const int16_t e = event.event;
-  // Text is the most common event: it is tested first.
+  // Text is the most common event: it is tested first. Its handler makes the
+  // record the event being dispatched only on the paths that may read it.
   if (e == ev::text) {
-    write_text();
-  } else {
+    write_text(event);
+    return;
+  }
+  ev_ = &event;
+  {
     switch (e) {
       case ev::line_end:
         end_line();
@@ -295,12 +297,13 @@ void Writer::dispatch_event(const wpread::EventRecord& event) {
   ev_ = &no_event_;
 }
 
-void Writer::write_text() {
-  const std::string_view t = event_text();
+void Writer::write_text(const wpread::EventRecord& event) {
+  const std::string_view t = text_of(event);
   const auto* p = reinterpret_cast<const uint8_t*>(t.data());
   // Mostly the text goes straight to the file: the ruler of a new line and
   // the font characters go in front of it. The rare states cannot change on
-  // the way, as the ruler and the font buffers touch none of them.
+  // the way, as the ruler and the font buffers touch none of them; nor does
+  // anything on the way read the event record beyond the text.
   if (!s_.rare.any()) {
     emit_ruler();
     write_out(s_.fonts_off);
@@ -309,7 +312,9 @@ void Writer::write_text() {
     text_written(static_cast<int16_t>(t.size()));
     return;
   }
+  ev_ = &event;
   write_text_aside(p, t.size());
+  ev_ = &no_event_;
 }
 
 void Writer::write_text_aside(const uint8_t* p, size_t size) {

@@ -250,7 +250,7 @@ class Writer {
   [[gnu::noinline]] void reopen_line_fonts(uint32_t any_on);
 
   // dispatcher.cpp
-  void write_text();
+  void write_text(const wpread::EventRecord& event);
   // The text of a write_text that one of the rare states turns aside.
   [[gnu::noinline]] void write_text_aside(const uint8_t* p, size_t size);
   // The line state once a text of n bytes has gone to the file.
@@ -270,6 +270,12 @@ class Writer {
   void soft_page_break();
   void hard_page_break();
   void start_body_bytes();
+  // The bytes of an event's text; none where it has no text or a length
+  // below 1.
+  static std::string_view text_of(const wpread::EventRecord& event) {
+    if (event.text == nullptr || event.text_length <= 0) return {};
+    return {reinterpret_cast<const char*>(event.text), static_cast<size_t>(event.text_length)};
+  }
   std::string_view event_text() const;
 
   // output_lines.cpp

@@ -62,8 +62,8 @@ using console::Vector16;
 // most at end. Documents are mostly text, so the text run takes them sixteen
 // bytes at a time: read as signed bytes, 20h-7Fh are exactly the bytes above
 // 1Fh (80h-FFh are negative); a byte that is not text, or 2Dh, ends the text.
-uint8_t* text_end(uint8_t* p, const uint8_t* end) {
-  for (; end - p >= 16; p += 16) {
+[[gnu::always_inline]] inline uint8_t* text_end(uint8_t* p, const uint8_t* end) {
+  for (auto chunks = static_cast<size_t>(end - p) / 16; chunks > 0; --chunks, p += 16) {
     const Marks16 v = Marks16(console::load16(p));
     // A hyphen lane is above 1Fh too: the exclusive or takes it out again.
     const Marks16 text = (v > 0x1F) ^ (v == kHyphen);
@@ -257,20 +257,8 @@ bool Reader::search_indent_byte(uint32_t from, uint32_t to) {
   return s.found && s.at < to;
 }
 
-// read_event calls this with the read position at the window start, where
-// refill_window has left it: the run's bytes are the window's first ones.
-void Reader::read_text_run() {
+void Reader::take_text_bytes() {
   uint8_t* const start = window();
-  record_.event = ev::text;
-  record_.text = start;
-  record_.text_length = 0;
-  if (line_start_check_) {
-    line_start_check_ = false;
-    if (single_indent_check(0)) {
-      pending_line_end_ = false;  // no return precedes the first line
-      return;
-    }
-  }
   const uint8_t* const end = start + fill_;
   uint8_t* p = start;
   for (;;) {
@@ -281,6 +269,29 @@ void Reader::read_text_run() {
   const auto length = static_cast<uint32_t>(p - start);
   record_.text_length = static_cast<int16_t>(length);
   consume(length);
+}
+
+// read_event calls this with the read position at the window start, where
+// refill_window has left it: the run's bytes are the window's first ones.
+void Reader::read_text_run() {
+  record_.event = ev::text;
+  record_.text = window();
+  record_.text_length = 0;
+  if (line_start_check_) {
+    read_first_text_run();
+    return;
+  }
+  take_text_bytes();
+}
+
+// The first text of the document is checked once for an indented first line.
+void Reader::read_first_text_run() {
+  line_start_check_ = false;
+  if (single_indent_check(0)) {
+    pending_line_end_ = false;  // no return precedes the first line
+    return;
+  }
+  take_text_bytes();
 }
 
 void Reader::read_single_byte_code(uint8_t b) {
