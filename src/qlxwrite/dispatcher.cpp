@@ -47,252 +47,244 @@ std::string_view Writer::event_text() const {
   return text_of(*ev_);
 }
 
-void Writer::dispatch_event(const wpread::EventRecord& event) {
+void Writer::dispatch_other_event(const wpread::EventRecord& event) {
   const int16_t e = event.event;
-  // Text is the most common event: it is tested first. Its handler makes the
-  // record the event being dispatched only on the paths that may read it.
-  if (e == ev::text) {
-    write_text(event);
-    return;
-  }
   ev_ = &event;
-  {
-    switch (e) {
-      case ev::line_end:
-        end_line();
-        break;
-      case ev::hard_return:
-        s_.paragraph_start = true;
-        s_.hard_return_pending = true;
-        end_line();
-        break;
-      case ev::tab_left:
-      case ev::tab_decimal:
-        tab_to_column();
-        break;
-      case ev::page_number:
-        page_number();
-        break;
-      case ev::soft_page:
-        soft_page_break();
-        break;
-      case ev::hard_page:
-        hard_page_break();
-        break;
-      case ev::justify_on:
-        set_justification('J');
-        break;
-      case ev::justify_off:
-        set_justification('R');
-        break;
-      case ev::soft_hyphen:
-        soft_hyphen();
-        break;
-      case ev::hyphen:
-        hard_hyphen();
-        break;
-      case ev::tab_center:
-        tab_stop_run();
-        break;
-      case ev::center_on_margins:
-        centre_run();
-        break;
-      case ev::tab_right:
-        right_tab();
-        break;
-      case ev::end_of_aligned_text:
-        end_of_aligned_text();
-        break;
-      case ev::hard_hyphen_line_end:
-      case ev::hard_hyphen_page_end:
-        put_byte(qlx::kHyphen);
-        end_line();
-        break;
-      case ev::soft_hyphen_line_end:
-      case ev::soft_hyphen_page_end:
-        put_byte(qlx::kSoftHyphen);
-        end_line();
-        break;
-      case ev::end_of_indent:
-        end_of_indent();
-        break;
-      case ev::indent:
-        left_indent();
-        break;
-      case ev::indent_left_right:
-        left_right_indent();
-        break;
-      case ev::extended_character:
-        write_character();
-        break;
-      case ev::block_protect:
-      case ev::conditional_end_of_page:
-      case ev::advance:
-      case ev::page_side:
-      case ev::widow_orphan_on:
-      case ev::widow_orphan_off:
-        layout_line();
-        break;
-      case ev::unknown_code:
-        unknown_code();
-        break;
-      case ev::line_height:
-        spacing_lines(
-            static_cast<int16_t>(static_cast<int16_t>(event.value[0] * format_.line_spacing) / 10));
-        break;
-      case ev::margins:
-        set_margins();
-        break;
-      case ev::tab_set:
-        tab_set();
-        break;
-      case ev::line_spacing:
-        spacing_lines(static_cast<int16_t>(event.value[0] / 10));
-        break;
-      case ev::top_bottom_margins:
-        top_bottom_margins();
-        break;
-      case ev::suppress_page_format:
-        suppress_page_format();
-        break;
-      case ev::page_number_position:
-        page_number_position();
-        break;
-      case ev::paper_size:
-        paper_size();
-        break;
-      case ev::font_change:
-        font_change();
-        break;
-      case ev::column_definition:
-        column_definition();
-        break;
-      case ev::flush_right:
-        flush_right();
-        break;
-      case ev::page_number_set:
-        page_number_set();
-        break;
-      case ev::header_footer_begin:
-        header_footer_begin();
-        break;
-      case ev::header_footer_end:
-        header_footer_end();
-        break;
-      case ev::footnote_begin:
-        footnote_begin();
-        break;
-      case ev::note_end:
-        note_end();
-        break;
-      case ev::endnote_begin:
-        endnote_begin();
-        break;
-      case ev::toc_mark_begin:
-        toc_mark_begin();
-        break;
-      case ev::toc_mark_end:
-        toc_mark_end();
-        break;
-      case ev::list_mark_begin:
-        list_mark_begin();
-        break;
-      case ev::list_mark_end:
-        list_mark_end();
-        break;
-      case ev::index_entry:
-        index_entry();
-        break;
-      case ev::endnote_placement:
-        endnote_placement();
-        break;
-      case ev::generate_text:
-        generate_text();
-        break;
-      case ev::printer_command:
-        printer_command();
-        break;
-      case ev::comment:
-        comment();
-        break;
-      case ev::columns_on:
-        columns_on();
-        break;
-      case ev::columns_off:
-        columns_off();
-        break;
-      case ev::justification: {
-        static constexpr uint8_t kLetters[] = {'R', 'J', 'C', 'F'};
-        const int16_t v = event.value[0];
-        set_justification(v >= 0 && v <= 3 ? kLetters[v] : s_.justify_letter);
-        break;
-      }
-      case ev::header_footer_off:
-        header_footer_off();
-        break;
-      case ev::footnote_options:
-      case ev::endnote_options:
-        note_options();
-        break;
-      case ev::table_of_authority:
-        table_of_authority();
-        break;
-      case ev::date_format:
-        date_format();
-        break;
-      case ev::style_font_on:
-        style_font_on();
-        break;
-      case ev::style_font_off:
-        style_font_off();
-        break;
-      case ev::style_begin:
-        style_note("Untranslatable feature: Begin style");
-        break;
-      case ev::style_end:
-        style_note("Untranslatable feature: End style");
-        break;
-      case ev::center_on_position:
-        center_on_position();
-        break;
-      case ev::table_end:
-        table_end();
-        break;
-      case ev::single_indent_line:
-        single_indent_line();
-        break;
-      case ev::hard_space:
-        hard_space();
-        break;
-      case ev::hard_return_soft_page:
-        s_.hard_return_pending = true;
-        soft_page_break();
-        break;
-      case ev::table_definition:
-        table_definition();
-        break;
-      case ev::table_cell:
-        table_cell();
-        break;
-      case ev::index_entry_end:
-        index_entry_end();
-        break;
-      case ev::style_global_font:
-        style_global_font();
-        break;
-      default:
-        // The sixteen attribute on and off events, each a range of its own.
-        if (e >= ev::attribute_on && e < ev::attribute_on + 16) {
-          attribute_switch_on(e - ev::attribute_on);
-        } else if (e >= ev::attribute_off && e < ev::attribute_off + 16) {
-          attribute_switch_off(e - ev::attribute_off);
-        } else {
-          // The untranslatable features that are only noted; nothing for
-          // no_event, page markers, definitions and table boxes.
-          plain_note(e);
-        }
-        break;
+  switch (e) {
+    case ev::line_end:
+      end_line();
+      break;
+    case ev::hard_return:
+      s_.paragraph_start = true;
+      s_.hard_return_pending = true;
+      end_line();
+      break;
+    case ev::tab_left:
+    case ev::tab_decimal:
+      tab_to_column();
+      break;
+    case ev::page_number:
+      page_number();
+      break;
+    case ev::soft_page:
+      soft_page_break();
+      break;
+    case ev::hard_page:
+      hard_page_break();
+      break;
+    case ev::justify_on:
+      set_justification('J');
+      break;
+    case ev::justify_off:
+      set_justification('R');
+      break;
+    case ev::soft_hyphen:
+      soft_hyphen();
+      break;
+    case ev::hyphen:
+      hard_hyphen();
+      break;
+    case ev::tab_center:
+      tab_stop_run();
+      break;
+    case ev::center_on_margins:
+      centre_run();
+      break;
+    case ev::tab_right:
+      right_tab();
+      break;
+    case ev::end_of_aligned_text:
+      end_of_aligned_text();
+      break;
+    case ev::hard_hyphen_line_end:
+    case ev::hard_hyphen_page_end:
+      put_byte(qlx::kHyphen);
+      end_line();
+      break;
+    case ev::soft_hyphen_line_end:
+    case ev::soft_hyphen_page_end:
+      put_byte(qlx::kSoftHyphen);
+      end_line();
+      break;
+    case ev::end_of_indent:
+      end_of_indent();
+      break;
+    case ev::indent:
+      left_indent();
+      break;
+    case ev::indent_left_right:
+      left_right_indent();
+      break;
+    case ev::extended_character:
+      write_character();
+      break;
+    case ev::block_protect:
+    case ev::conditional_end_of_page:
+    case ev::advance:
+    case ev::page_side:
+    case ev::widow_orphan_on:
+    case ev::widow_orphan_off:
+      layout_line();
+      break;
+    case ev::unknown_code:
+      unknown_code();
+      break;
+    case ev::line_height:
+      spacing_lines(
+          static_cast<int16_t>(static_cast<int16_t>(event.value[0] * format_.line_spacing) / 10));
+      break;
+    case ev::margins:
+      set_margins();
+      break;
+    case ev::tab_set:
+      tab_set();
+      break;
+    case ev::line_spacing:
+      spacing_lines(static_cast<int16_t>(event.value[0] / 10));
+      break;
+    case ev::top_bottom_margins:
+      top_bottom_margins();
+      break;
+    case ev::suppress_page_format:
+      suppress_page_format();
+      break;
+    case ev::page_number_position:
+      page_number_position();
+      break;
+    case ev::paper_size:
+      paper_size();
+      break;
+    case ev::font_change:
+      font_change();
+      break;
+    case ev::column_definition:
+      column_definition();
+      break;
+    case ev::flush_right:
+      flush_right();
+      break;
+    case ev::page_number_set:
+      page_number_set();
+      break;
+    case ev::header_footer_begin:
+      header_footer_begin();
+      break;
+    case ev::header_footer_end:
+      header_footer_end();
+      break;
+    case ev::footnote_begin:
+      footnote_begin();
+      break;
+    case ev::note_end:
+      note_end();
+      break;
+    case ev::endnote_begin:
+      endnote_begin();
+      break;
+    case ev::toc_mark_begin:
+      toc_mark_begin();
+      break;
+    case ev::toc_mark_end:
+      toc_mark_end();
+      break;
+    case ev::list_mark_begin:
+      list_mark_begin();
+      break;
+    case ev::list_mark_end:
+      list_mark_end();
+      break;
+    case ev::index_entry:
+      index_entry();
+      break;
+    case ev::endnote_placement:
+      endnote_placement();
+      break;
+    case ev::generate_text:
+      generate_text();
+      break;
+    case ev::printer_command:
+      printer_command();
+      break;
+    case ev::comment:
+      comment();
+      break;
+    case ev::columns_on:
+      columns_on();
+      break;
+    case ev::columns_off:
+      columns_off();
+      break;
+    case ev::justification: {
+      static constexpr uint8_t kLetters[] = {'R', 'J', 'C', 'F'};
+      const int16_t v = event.value[0];
+      set_justification(v >= 0 && v <= 3 ? kLetters[v] : s_.justify_letter);
+      break;
     }
+    case ev::header_footer_off:
+      header_footer_off();
+      break;
+    case ev::footnote_options:
+    case ev::endnote_options:
+      note_options();
+      break;
+    case ev::table_of_authority:
+      table_of_authority();
+      break;
+    case ev::date_format:
+      date_format();
+      break;
+    case ev::style_font_on:
+      style_font_on();
+      break;
+    case ev::style_font_off:
+      style_font_off();
+      break;
+    case ev::style_begin:
+      style_note("Untranslatable feature: Begin style");
+      break;
+    case ev::style_end:
+      style_note("Untranslatable feature: End style");
+      break;
+    case ev::center_on_position:
+      center_on_position();
+      break;
+    case ev::table_end:
+      table_end();
+      break;
+    case ev::single_indent_line:
+      single_indent_line();
+      break;
+    case ev::hard_space:
+      hard_space();
+      break;
+    case ev::hard_return_soft_page:
+      s_.hard_return_pending = true;
+      soft_page_break();
+      break;
+    case ev::table_definition:
+      table_definition();
+      break;
+    case ev::table_cell:
+      table_cell();
+      break;
+    case ev::index_entry_end:
+      index_entry_end();
+      break;
+    case ev::style_global_font:
+      style_global_font();
+      break;
+    default:
+      // The sixteen attribute on and off events, each a range of its own.
+      if (e >= ev::attribute_on && e < ev::attribute_on + 16) {
+        attribute_switch_on(e - ev::attribute_on);
+      } else if (e >= ev::attribute_off && e < ev::attribute_off + 16) {
+        attribute_switch_off(e - ev::attribute_off);
+      } else {
+        // The untranslatable features that are only noted; nothing for
+        // no_event, page markers, definitions and table boxes.
+        plain_note(e);
+      }
+      break;
   }
   ev_ = &no_event_;
 }
@@ -368,6 +360,15 @@ void Writer::write_character() {
   s_.line_open = true;
   const auto c = static_cast<uint8_t>(ev_->value[0]);
   if (c == 0) return;
+  // Mostly the character goes straight to the file, as text does (write_text).
+  if (!s_.rare.any()) {
+    emit_ruler();
+    write_out(s_.fonts_off);
+    write_out(s_.fonts_on);
+    put_byte(c);
+    s_.column = static_cast<int16_t>(s_.column + 1);
+    return;
+  }
   if (s_.rare.header_mode != HeaderMode::none) {
     header_append_byte(c);
     return;
@@ -426,6 +427,15 @@ void Writer::start_body_bytes() {
 }
 
 void Writer::hard_hyphen() {
+  // Mostly the hyphen goes straight to the file, as text does (write_text).
+  if (!s_.rare.any()) {
+    emit_ruler();
+    s_.line_open = true;
+    write_out(s_.fonts_on);
+    put_byte(qlx::kHardHyphen);
+    s_.column = static_cast<int16_t>(s_.column + 1);
+    return;
+  }
   if (s_.rare.header_mode != HeaderMode::none || s_.rare.in_index_entry) {
     pend_byte(qlx::kHardHyphen);
   } else if (holding(1)) {

@@ -204,7 +204,16 @@ class Writer {
   // Per document, in this order.
   void reset_writer();
   void write_prologue(std::string_view base_name);
-  void dispatch_event(const wpread::EventRecord& event);
+  // Text is the most common event: it is tested first, inline. Its handler
+  // makes the record the event being dispatched only on the paths that may
+  // read it.
+  void dispatch_event(const wpread::EventRecord& event) {
+    if (event.event == wpread::ev::text) {
+      write_text(event);
+    } else {
+      dispatch_other_event(event);
+    }
+  }
   void finish_document();
 
   const WriterState& state() const { return s_; }
@@ -250,6 +259,7 @@ class Writer {
   [[gnu::noinline]] void reopen_line_fonts(uint32_t any_on);
 
   // dispatcher.cpp
+  void dispatch_other_event(const wpread::EventRecord& event);
   void write_text(const wpread::EventRecord& event);
   // The text of a write_text that one of the rare states turns aside.
   [[gnu::noinline]] void write_text_aside(const uint8_t* p, size_t size);
