@@ -101,23 +101,28 @@ void Reader::clear_record() {
 }
 
 void Reader::read_event() {
-  clear_record();
   refill_window();
   if (fill_ == 0) {
+    clear_record();
     record_.event = ev::end_of_document;
     return;
   }
   if (pending_line_end_) {
+    clear_record();
     produce_pending_return();
     return;
   }
   // refill_window has moved the window start to the read position, and the
   // window holds a byte: the event's first byte is the window's first.
   const uint8_t b = window()[0];
-  // Text is the most common event: its bytes are looked up first.
+  // Text is the most common event: its bytes are looked up first. A text
+  // carries no values, so the record's are cleared for every other event.
   if (kByteClass[b] & kRunText) {
     read_text_run();
-  } else if (b < 0x20) {
+    return;
+  }
+  clear_record();
+  if (b < 0x20) {
     read_control_byte(b);
   } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
     read_single_byte_code(b);
@@ -287,6 +292,9 @@ void Reader::read_text_run() {
 // The first text of the document is checked once for an indented first line.
 void Reader::read_first_text_run() {
   line_start_check_ = false;
+  // The check may make the event an indented line start, which has values.
+  clear_record();
+  record_.event = ev::text;
   if (single_indent_check(0)) {
     pending_line_end_ = false;  // no return precedes the first line
     return;
