@@ -230,7 +230,7 @@ void Writer::end_line() {
   if ((s_.font_change_on.bits | s_.style_letter_on.bits) != 0) close_line_fonts(change_follows);
   s_.size_annotation_due = false;
   s_.annotation_font = 0;
-  if ((s_.hard_return_pending || s_.page_start) && s_.rare.margins_due) write_margins();
+  if (s_.rare.margins_due && (s_.hard_return_pending || s_.page_start)) write_margins();
   write_out(s_.fonts_off);
   write_out(s_.fonts_on);
   if (!s_.line_open) flush_pending();

@@ -204,12 +204,16 @@ class Writer {
   // Per document, in this order.
   void reset_writer();
   void write_prologue(std::string_view base_name);
-  // Text is the most common event: it is tested first, inline. Its handler
-  // makes the record the event being dispatched only on the paths that may
-  // read it.
+  // Text and the line end are the most common events: they are tested first,
+  // inline. The text's handler makes the record the event being dispatched
+  // only on the paths that may read it.
   void dispatch_event(const wpread::EventRecord& event) {
     if (event.event == wpread::ev::text) {
       write_text(event);
+    } else if (event.event == wpread::ev::line_end) {
+      ev_ = &event;
+      end_line();
+      ev_ = &no_event_;
     } else {
       dispatch_other_event(event);
     }
