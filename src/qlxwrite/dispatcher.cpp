@@ -44,310 +44,315 @@ void Writer::finish_document() {
 }
 
 std::string_view Writer::event_text() const {
-  if (ev_->text == nullptr || ev_->text_length <= 0) return {};
-  return {reinterpret_cast<const char*>(ev_->text), static_cast<size_t>(ev_->text_length)};
+  return text_of(*ev_);
 }
 
-void Writer::dispatch_event(const wpread::EventRecord& event) {
-  ev_ = &event;
+void Writer::dispatch_other_event(const wpread::EventRecord& event) {
   const int16_t e = event.event;
-  // Text is the most common event: it is tested first.
-  if (e == ev::text) {
-    write_text();
-  } else {
-    switch (e) {
-      case ev::line_end:
-        end_line();
-        break;
-      case ev::hard_return:
-        s_.paragraph_start = true;
-        s_.hard_return_pending = true;
-        end_line();
-        break;
-      case ev::tab_left:
-      case ev::tab_decimal:
-        tab_to_column();
-        break;
-      case ev::page_number:
-        page_number();
-        break;
-      case ev::soft_page:
-        soft_page_break();
-        break;
-      case ev::hard_page:
-        hard_page_break();
-        break;
-      case ev::justify_on:
-        set_justification('J');
-        break;
-      case ev::justify_off:
-        set_justification('R');
-        break;
-      case ev::soft_hyphen:
-        soft_hyphen();
-        break;
-      case ev::hyphen:
-        hard_hyphen();
-        break;
-      case ev::tab_center:
-        tab_stop_run();
-        break;
-      case ev::center_on_margins:
-        centre_run();
-        break;
-      case ev::tab_right:
-        right_tab();
-        break;
-      case ev::end_of_aligned_text:
-        end_of_aligned_text();
-        break;
-      case ev::hard_hyphen_line_end:
-      case ev::hard_hyphen_page_end:
-        put_byte(qlx::kHyphen);
-        end_line();
-        break;
-      case ev::soft_hyphen_line_end:
-      case ev::soft_hyphen_page_end:
-        put_byte(qlx::kSoftHyphen);
-        end_line();
-        break;
-      case ev::end_of_indent:
-        end_of_indent();
-        break;
-      case ev::indent:
-        left_indent();
-        break;
-      case ev::indent_left_right:
-        left_right_indent();
-        break;
-      case ev::extended_character:
-        write_character();
-        break;
-      case ev::block_protect:
-      case ev::conditional_end_of_page:
-      case ev::advance:
-      case ev::page_side:
-      case ev::widow_orphan_on:
-      case ev::widow_orphan_off:
-        layout_line();
-        break;
-      case ev::unknown_code:
-        unknown_code();
-        break;
-      case ev::line_height:
-        spacing_lines(
-            static_cast<int16_t>(static_cast<int16_t>(event.value[0] * format_.line_spacing) / 10));
-        break;
-      case ev::margins:
-        set_margins();
-        break;
-      case ev::tab_set:
-        tab_set();
-        break;
-      case ev::line_spacing:
-        spacing_lines(static_cast<int16_t>(event.value[0] / 10));
-        break;
-      case ev::top_bottom_margins:
-        top_bottom_margins();
-        break;
-      case ev::suppress_page_format:
-        suppress_page_format();
-        break;
-      case ev::page_number_position:
-        page_number_position();
-        break;
-      case ev::paper_size:
-        paper_size();
-        break;
-      case ev::font_change:
-        font_change();
-        break;
-      case ev::column_definition:
-        column_definition();
-        break;
-      case ev::flush_right:
-        flush_right();
-        break;
-      case ev::page_number_set:
-        page_number_set();
-        break;
-      case ev::header_footer_begin:
-        header_footer_begin();
-        break;
-      case ev::header_footer_end:
-        header_footer_end();
-        break;
-      case ev::footnote_begin:
-        footnote_begin();
-        break;
-      case ev::note_end:
-        note_end();
-        break;
-      case ev::endnote_begin:
-        endnote_begin();
-        break;
-      case ev::toc_mark_begin:
-        toc_mark_begin();
-        break;
-      case ev::toc_mark_end:
-        toc_mark_end();
-        break;
-      case ev::list_mark_begin:
-        list_mark_begin();
-        break;
-      case ev::list_mark_end:
-        list_mark_end();
-        break;
-      case ev::index_entry:
-        index_entry();
-        break;
-      case ev::endnote_placement:
-        endnote_placement();
-        break;
-      case ev::generate_text:
-        generate_text();
-        break;
-      case ev::printer_command:
-        printer_command();
-        break;
-      case ev::comment:
-        comment();
-        break;
-      case ev::columns_on:
-        columns_on();
-        break;
-      case ev::columns_off:
-        columns_off();
-        break;
-      case ev::justification: {
-        static constexpr uint8_t kLetters[] = {'R', 'J', 'C', 'F'};
-        const int16_t v = event.value[0];
-        set_justification(v >= 0 && v <= 3 ? kLetters[v] : s_.justify_letter);
-        break;
-      }
-      case ev::header_footer_off:
-        header_footer_off();
-        break;
-      case ev::footnote_options:
-      case ev::endnote_options:
-        note_options();
-        break;
-      case ev::table_of_authority:
-        table_of_authority();
-        break;
-      case ev::date_format:
-        date_format();
-        break;
-      case ev::style_font_on:
-        style_font_on();
-        break;
-      case ev::style_font_off:
-        style_font_off();
-        break;
-      case ev::style_begin:
-        style_note("Untranslatable feature: Begin style");
-        break;
-      case ev::style_end:
-        style_note("Untranslatable feature: End style");
-        break;
-      case ev::center_on_position:
-        center_on_position();
-        break;
-      case ev::table_end:
-        table_end();
-        break;
-      case ev::single_indent_line:
-        single_indent_line();
-        break;
-      case ev::hard_space:
-        hard_space();
-        break;
-      case ev::hard_return_soft_page:
-        s_.hard_return_pending = true;
-        soft_page_break();
-        break;
-      case ev::table_definition:
-        table_definition();
-        break;
-      case ev::table_cell:
-        table_cell();
-        break;
-      case ev::index_entry_end:
-        index_entry_end();
-        break;
-      case ev::style_global_font:
-        style_global_font();
-        break;
-      default:
-        // The sixteen attribute on and off events, each a range of its own.
-        if (e >= ev::attribute_on && e < ev::attribute_on + 16) {
-          attribute_switch_on(e - ev::attribute_on);
-        } else if (e >= ev::attribute_off && e < ev::attribute_off + 16) {
-          attribute_switch_off(e - ev::attribute_off);
-        } else {
-          // The untranslatable features that are only noted; nothing for
-          // no_event, page markers, definitions and table boxes.
-          plain_note(e);
-        }
-        break;
+  ev_ = &event;
+  switch (e) {
+    case ev::line_end:
+      end_line();
+      break;
+    case ev::hard_return:
+      s_.paragraph_start = true;
+      s_.hard_return_pending = true;
+      end_line();
+      break;
+    case ev::tab_left:
+    case ev::tab_decimal:
+      tab_to_column();
+      break;
+    case ev::page_number:
+      page_number();
+      break;
+    case ev::soft_page:
+      soft_page_break();
+      break;
+    case ev::hard_page:
+      hard_page_break();
+      break;
+    case ev::justify_on:
+      set_justification('J');
+      break;
+    case ev::justify_off:
+      set_justification('R');
+      break;
+    case ev::soft_hyphen:
+      soft_hyphen();
+      break;
+    case ev::hyphen:
+      hard_hyphen();
+      break;
+    case ev::tab_center:
+      tab_stop_run();
+      break;
+    case ev::center_on_margins:
+      centre_run();
+      break;
+    case ev::tab_right:
+      right_tab();
+      break;
+    case ev::end_of_aligned_text:
+      end_of_aligned_text();
+      break;
+    case ev::hard_hyphen_line_end:
+    case ev::hard_hyphen_page_end:
+      put_byte(qlx::kHyphen);
+      end_line();
+      break;
+    case ev::soft_hyphen_line_end:
+    case ev::soft_hyphen_page_end:
+      put_byte(qlx::kSoftHyphen);
+      end_line();
+      break;
+    case ev::end_of_indent:
+      end_of_indent();
+      break;
+    case ev::indent:
+      left_indent();
+      break;
+    case ev::indent_left_right:
+      left_right_indent();
+      break;
+    case ev::extended_character:
+      write_character();
+      break;
+    case ev::block_protect:
+    case ev::conditional_end_of_page:
+    case ev::advance:
+    case ev::page_side:
+    case ev::widow_orphan_on:
+    case ev::widow_orphan_off:
+      layout_line();
+      break;
+    case ev::unknown_code:
+      unknown_code();
+      break;
+    case ev::line_height:
+      spacing_lines(
+          static_cast<int16_t>(static_cast<int16_t>(event.value[0] * format_.line_spacing) / 10));
+      break;
+    case ev::margins:
+      set_margins();
+      break;
+    case ev::tab_set:
+      tab_set();
+      break;
+    case ev::line_spacing:
+      spacing_lines(static_cast<int16_t>(event.value[0] / 10));
+      break;
+    case ev::top_bottom_margins:
+      top_bottom_margins();
+      break;
+    case ev::suppress_page_format:
+      suppress_page_format();
+      break;
+    case ev::page_number_position:
+      page_number_position();
+      break;
+    case ev::paper_size:
+      paper_size();
+      break;
+    case ev::font_change:
+      font_change();
+      break;
+    case ev::column_definition:
+      column_definition();
+      break;
+    case ev::flush_right:
+      flush_right();
+      break;
+    case ev::page_number_set:
+      page_number_set();
+      break;
+    case ev::header_footer_begin:
+      header_footer_begin();
+      break;
+    case ev::header_footer_end:
+      header_footer_end();
+      break;
+    case ev::footnote_begin:
+      footnote_begin();
+      break;
+    case ev::note_end:
+      note_end();
+      break;
+    case ev::endnote_begin:
+      endnote_begin();
+      break;
+    case ev::toc_mark_begin:
+      toc_mark_begin();
+      break;
+    case ev::toc_mark_end:
+      toc_mark_end();
+      break;
+    case ev::list_mark_begin:
+      list_mark_begin();
+      break;
+    case ev::list_mark_end:
+      list_mark_end();
+      break;
+    case ev::index_entry:
+      index_entry();
+      break;
+    case ev::endnote_placement:
+      endnote_placement();
+      break;
+    case ev::generate_text:
+      generate_text();
+      break;
+    case ev::printer_command:
+      printer_command();
+      break;
+    case ev::comment:
+      comment();
+      break;
+    case ev::columns_on:
+      columns_on();
+      break;
+    case ev::columns_off:
+      columns_off();
+      break;
+    case ev::justification: {
+      static constexpr uint8_t kLetters[] = {'R', 'J', 'C', 'F'};
+      const int16_t v = event.value[0];
+      set_justification(v >= 0 && v <= 3 ? kLetters[v] : s_.justify_letter);
+      break;
     }
+    case ev::header_footer_off:
+      header_footer_off();
+      break;
+    case ev::footnote_options:
+    case ev::endnote_options:
+      note_options();
+      break;
+    case ev::table_of_authority:
+      table_of_authority();
+      break;
+    case ev::date_format:
+      date_format();
+      break;
+    case ev::style_font_on:
+      style_font_on();
+      break;
+    case ev::style_font_off:
+      style_font_off();
+      break;
+    case ev::style_begin:
+      style_note("Untranslatable feature: Begin style");
+      break;
+    case ev::style_end:
+      style_note("Untranslatable feature: End style");
+      break;
+    case ev::center_on_position:
+      center_on_position();
+      break;
+    case ev::table_end:
+      table_end();
+      break;
+    case ev::single_indent_line:
+      single_indent_line();
+      break;
+    case ev::hard_space:
+      hard_space();
+      break;
+    case ev::hard_return_soft_page:
+      s_.hard_return_pending = true;
+      soft_page_break();
+      break;
+    case ev::table_definition:
+      table_definition();
+      break;
+    case ev::table_cell:
+      table_cell();
+      break;
+    case ev::index_entry_end:
+      index_entry_end();
+      break;
+    case ev::style_global_font:
+      style_global_font();
+      break;
+    default:
+      // The sixteen attribute on and off events, each a range of its own.
+      if (e >= ev::attribute_on && e < ev::attribute_on + 16) {
+        attribute_switch_on(e - ev::attribute_on);
+      } else if (e >= ev::attribute_off && e < ev::attribute_off + 16) {
+        attribute_switch_off(e - ev::attribute_off);
+      } else {
+        // The untranslatable features that are only noted; nothing for
+        // no_event, page markers, definitions and table boxes.
+        plain_note(e);
+      }
+      break;
   }
   ev_ = &no_event_;
 }
 
-void Writer::write_text() {
-  const std::string_view t = event_text();
+void Writer::write_text(const wpread::EventRecord& event) {
+  const std::string_view t = text_of(event);
   const auto* p = reinterpret_cast<const uint8_t*>(t.data());
-  const auto n = static_cast<int16_t>(t.size());
+  // Mostly the text goes straight to the file: the ruler of a new line and
+  // the font characters go in front of it. The rare states cannot change on
+  // the way, as the ruler and the font buffers touch none of them; nor does
+  // anything on the way read the event record beyond the text.
+  if (!s_.rare.any()) {
+    emit_ruler();
+    write_out(s_.fonts_off);
+    write_out(s_.fonts_on);
+    put_bytes(p, t.size());
+    text_written(static_cast<int16_t>(t.size()));
+    return;
+  }
+  ev_ = &event;
+  write_text_aside(p, t.size());
+  ev_ = &no_event_;
+}
 
-  if (s_.header_mode != HeaderMode::none) {
-    header_append(p, t.size());
+void Writer::write_text_aside(const uint8_t* p, size_t size) {
+  const auto n = static_cast<int16_t>(size);
+  if (s_.rare.header_mode != HeaderMode::none) {
+    header_append(p, size);
     return;
   }
-  if (s_.in_toc_entry) {
+  if (s_.rare.in_toc_entry) {
     contents_prefix();
-    pend_bytes(p, t.size());
+    pend_bytes(p, size);
   }
-  if (s_.in_list_entry) pend_bytes(p, t.size());
-  if (s_.in_index_entry) {
-    pend_bytes(p, t.size());
+  if (s_.rare.in_list_entry) pend_bytes(p, size);
+  if (s_.rare.in_index_entry) {
+    pend_bytes(p, size);
     return;
   }
-  if (s_.no_text_yet && !s_.in_toc_entry && !s_.in_list_entry) {
+  if (s_.rare.no_text_yet && !s_.rare.in_toc_entry && !s_.rare.in_list_entry) {
     flush_pending();
-    s_.no_text_yet = false;
+    s_.rare.no_text_yet = false;
   }
   emit_ruler();
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   write_out(s_.fonts_off);
-  if (s_.indent_active) {
+  if (s_.rare.indent_active) {
     write_indented_text(p, n);
     return;
   }
-  if (holding(t.size())) {
+  if (holding(size)) {
     held_text_step(p, n);
     return;
   }
-  if (s_.flush_gap != 0) {
-    pad_spaces(static_cast<int16_t>(s_.flush_gap - n));
-    s_.flush_gap = 0;
+  if (s_.rare.flush_gap != 0) {
+    pad_spaces(static_cast<int16_t>(s_.rare.flush_gap - n));
+    s_.rare.flush_gap = 0;
   }
-  if (s_.centre_gap != 0) {
-    pad_spaces(s_.centre_gap);
-    s_.centre_gap = 0;
+  if (s_.rare.centre_gap != 0) {
+    pad_spaces(s_.rare.centre_gap);
+    s_.rare.centre_gap = 0;
   }
-  if (s_.tab_waiting) tab_action();
-  if (s_.cell_waiting) cell_action();
+  if (s_.rare.tab_waiting) tab_action();
+  if (s_.rare.cell_waiting) cell_action();
   write_out(s_.fonts_on);
-  put_bytes(p, t.size());
-  s_.skip_line_end = false;
-  s_.at_line_start = false;
-  s_.paragraph_start = false;
-  s_.page_start = false;
-  s_.no_text_yet = false;
-  s_.hanging_once = false;
-  s_.line_open = true;
-  s_.column = static_cast<int16_t>(s_.column + n);
+  put_bytes(p, size);
+  s_.rare.no_text_yet = false;
+  text_written(n);
 }
 
 void Writer::write_character() {
@@ -355,33 +360,42 @@ void Writer::write_character() {
   s_.line_open = true;
   const auto c = static_cast<uint8_t>(ev_->value[0]);
   if (c == 0) return;
-  if (s_.header_mode != HeaderMode::none) {
+  // Mostly the character goes straight to the file, as text does (write_text).
+  if (!s_.rare.any()) {
+    emit_ruler();
+    write_out(s_.fonts_off);
+    write_out(s_.fonts_on);
+    put_byte(c);
+    s_.column = static_cast<int16_t>(s_.column + 1);
+    return;
+  }
+  if (s_.rare.header_mode != HeaderMode::none) {
     header_append_byte(c);
     return;
   }
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   emit_ruler();
   write_out(s_.fonts_off);
   if (holding(1)) {
     hold_byte(c);
     s_.at_line_start = false;
-    if (s_.centre_run_open && s_.centre_run_column < s_.column) write_out_held();
+    if (s_.rare.centre_run_open && s_.centre_run_column < s_.column) write_out_held();
     return;
   }
-  if (s_.tab_waiting) {
+  if (s_.rare.tab_waiting) {
     tab_action();
-  } else if (s_.in_toc_entry || s_.in_list_entry) {
+  } else if (s_.rare.in_toc_entry || s_.rare.in_list_entry) {
     contents_prefix();
     pend_byte(c);
-  } else if (s_.in_index_entry) {
+  } else if (s_.rare.in_index_entry) {
     pend_byte(c);
     return;
-  } else if (s_.flush_gap != 0) {
-    pad_spaces(s_.flush_gap);
-    s_.flush_gap = 0;
-  } else if (s_.centre_gap != 0) {
-    pad_spaces(s_.centre_gap);
-    s_.centre_gap = 0;
+  } else if (s_.rare.flush_gap != 0) {
+    pad_spaces(s_.rare.flush_gap);
+    s_.rare.flush_gap = 0;
+  } else if (s_.rare.centre_gap != 0) {
+    pad_spaces(s_.rare.centre_gap);
+    s_.rare.centre_gap = 0;
   }
   write_out(s_.fonts_on);
   put_byte(c);
@@ -389,36 +403,45 @@ void Writer::write_character() {
 }
 
 void Writer::soft_hyphen() {
-  if (s_.header_mode != HeaderMode::none || s_.in_index_entry) {
+  if (s_.rare.header_mode != HeaderMode::none || s_.rare.in_index_entry) {
     pend_byte(qlx::kSoftHyphen);
   } else if (holding(1)) {
     hold_byte(qlx::kSoftHyphen);
   } else {
     put_byte(qlx::kSoftHyphen);
   }
-  if (s_.in_toc_entry || s_.in_list_entry) pend_byte(qlx::kSoftHyphen);
+  if (s_.rare.in_toc_entry || s_.rare.in_list_entry) pend_byte(qlx::kSoftHyphen);
 }
 
 // Body bytes that are written straight to the file open the line the way text
 // does: the lines collected before the first text, the ruler and the default
 // margins go first, and later lines wait for this line's end.
 void Writer::start_body_bytes() {
-  if (s_.no_text_yet && !s_.in_toc_entry && !s_.in_list_entry) {
+  if (s_.rare.no_text_yet && !s_.rare.in_toc_entry && !s_.rare.in_list_entry) {
     flush_pending();
-    s_.no_text_yet = false;
+    s_.rare.no_text_yet = false;
   }
   emit_ruler();
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   s_.line_open = true;
 }
 
 void Writer::hard_hyphen() {
-  if (s_.header_mode != HeaderMode::none || s_.in_index_entry) {
+  // Mostly the hyphen goes straight to the file, as text does (write_text).
+  if (!s_.rare.any()) {
+    emit_ruler();
+    s_.line_open = true;
+    write_out(s_.fonts_on);
+    put_byte(qlx::kHardHyphen);
+    s_.column = static_cast<int16_t>(s_.column + 1);
+    return;
+  }
+  if (s_.rare.header_mode != HeaderMode::none || s_.rare.in_index_entry) {
     pend_byte(qlx::kHardHyphen);
   } else if (holding(1)) {
     hold_byte(qlx::kHardHyphen);
-  } else if (s_.flush_gap != 0 || s_.centre_gap != 0 || s_.indent_active || s_.tab_waiting ||
-             s_.cell_waiting) {
+  } else if (s_.rare.flush_gap != 0 || s_.rare.centre_gap != 0 || s_.rare.indent_active ||
+             s_.rare.tab_waiting || s_.rare.cell_waiting) {
     // Padding still to come: the hyphen follows it, in front of the next text.
     buffer_byte(s_.fonts_on, qlx::kHardHyphen);
   } else {
@@ -427,14 +450,14 @@ void Writer::hard_hyphen() {
     put_byte(qlx::kHardHyphen);
     s_.column = static_cast<int16_t>(s_.column + 1);
   }
-  if (s_.in_toc_entry || s_.in_list_entry) {
+  if (s_.rare.in_toc_entry || s_.rare.in_list_entry) {
     contents_prefix();
     pend_byte(qlx::kHardHyphen);
   }
 }
 
 void Writer::hard_space() {
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   route_on(qlx::kHardSpace);
 }
 

@@ -50,7 +50,7 @@ uint8_t Writer::attribute_letter(int attribute) const {
 
 void Writer::attribute_switch_on(int attribute) {
   const int l = letter_index(attribute_letter(attribute));
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   emit_ruler();
   if (l >= 0) {
     route_on(qlx::kFontByte[l]);
@@ -73,14 +73,14 @@ void Writer::pend_font_reference(int32_t font_number) {
 }
 
 void Writer::font_change() {
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   const int l = letter_index(ev_->value[0]);
   const bool lettered = l >= 0;
   if (!lettered) s_.unlettered_font = true;
   const int32_t font_number = ev_->kind[0];
 
-  if (s_.header_mode != HeaderMode::none) {
-    if (s_.header_line_due) open_header_line(s_.header_mode);
+  if (s_.rare.header_mode != HeaderMode::none) {
+    if (s_.header_line_due) open_header_line(s_.rare.header_mode);
     s_.header_empty = false;
     if (!lettered) {
       s_.size_annotation_due = true;
@@ -174,7 +174,7 @@ void Writer::write_font_end_line() {
 }
 
 void Writer::style_font_on() {
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   const int32_t v = ev_->value[0];
   if (v >= 0 && v <= 15) {
     const int l = letter_index(attribute_letter(v));
@@ -184,7 +184,7 @@ void Writer::style_font_on() {
   } else if (v >= 'A' && v <= 'z') {
     const int l = letter_index(v);
     const uint8_t b = l >= 0 ? qlx::kFontByte[l] : 0;
-    if (s_.header_mode != HeaderMode::none) {
+    if (s_.rare.header_mode != HeaderMode::none) {
       route_on(b);
     } else if (s_.line_open) {
       route_on(b);
@@ -205,7 +205,7 @@ void Writer::style_font_off() {
   } else if (v >= 'A' && v <= 'z') {
     const int l = letter_index(v);
     const uint8_t b = l >= 0 ? qlx::kFontByte[l] : 0;
-    if (s_.header_mode != HeaderMode::none) {
+    if (s_.rare.header_mode != HeaderMode::none) {
       route_off(b);
     } else if (s_.line_open) {
       route_off(b);

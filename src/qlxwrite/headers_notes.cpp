@@ -70,7 +70,7 @@ void Writer::open_header_line(HeaderMode mode) {
 }
 
 void Writer::pend_empty_header_line() {
-  const ModeLetters m = letters_of(s_.header_mode);
+  const ModeLetters m = letters_of(s_.rare.header_mode);
   pend_dot(m.first);
   pend_byte(m.second);
   pend_byte(':');
@@ -79,7 +79,7 @@ void Writer::pend_empty_header_line() {
 }
 
 void Writer::header_append(const uint8_t* p, size_t n) {
-  if (s_.header_line_due) open_header_line(s_.header_mode);
+  if (s_.header_line_due) open_header_line(s_.rare.header_mode);
   pend_bytes(p, n);
   s_.header_empty = false;
 }
@@ -90,17 +90,17 @@ void Writer::header_append_byte(uint8_t b) {
 
 void Writer::header_footer_begin() {
   emit_ruler();
-  if (!s_.margins_written) write_margins();
+  if (s_.rare.margins_due) write_margins();
   const HeaderMode mode = mode_of(ev_->value[0], ev_->kind[0]);
   if (mode == HeaderMode::none) return;  // the contents go to the body
-  s_.header_mode = mode;
+  s_.rare.header_mode = mode;
   // A footer's first line is empty: the text starts on the line after it.
   if (!is_header(mode)) pend_empty_header_line();
   open_header_line(mode);
 }
 
 void Writer::header_footer_end() {
-  const HeaderMode mode = s_.header_mode;
+  const HeaderMode mode = s_.rare.header_mode;
   if (!s_.header_empty) {
     close_header_line_fonts();
     pend_byte(qlx::kCr);
@@ -117,7 +117,7 @@ void Writer::header_footer_end() {
   s_.attribute_on.clear();
   s_.size_annotation_due = false;
   s_.annotation_font = 0;
-  s_.header_mode = HeaderMode::none;
+  s_.rare.header_mode = HeaderMode::none;
   s_.header_line_due = false;
   s_.header_empty = false;
   flush_pending();
@@ -181,7 +181,7 @@ void Writer::page_number_position() {
 }
 
 void Writer::page_number() {
-  if (s_.header_mode != HeaderMode::none) {
+  if (s_.rare.header_mode != HeaderMode::none) {
     header_append(reinterpret_cast<const uint8_t*>("$$$"), 3);
   } else {
     s_.header_empty = false;
@@ -298,8 +298,8 @@ void Writer::contents_prefix() {
 
 void Writer::toc_mark_begin() {
   emit_ruler();
-  if (!s_.margins_written) write_margins();
-  if (s_.no_text_yet) flush_pending();
+  if (s_.rare.margins_due) write_margins();
+  if (s_.rare.no_text_yet) flush_pending();
   if (ev_->kind[0] != 0) {
     // The first mark names the contents file Quillex generates.
     pend_dot('K');
@@ -309,36 +309,36 @@ void Writer::toc_mark_begin() {
     pend_byte(qlx::kCr);
     pend_byte(qlx::kLf);
   }
-  s_.in_toc_entry = true;
+  s_.rare.in_toc_entry = true;
   s_.toc_prefix_due = true;
 }
 
 void Writer::toc_mark_end() {
   pend_byte(qlx::kCr);
   pend_byte(qlx::kLf);
-  s_.in_toc_entry = false;
+  s_.rare.in_toc_entry = false;
 }
 
 void Writer::list_mark_begin() {
   emit_ruler();
-  if (!s_.margins_written) write_margins();
-  if (s_.no_text_yet) flush_pending();
+  if (s_.rare.margins_due) write_margins();
+  if (s_.rare.no_text_yet) flush_pending();
   write_note("Untranslatable feature: List");
   pend_dot('.');
-  s_.in_list_entry = true;
+  s_.rare.in_list_entry = true;
 }
 
 void Writer::list_mark_end() {
   pend_byte(qlx::kCr);
   pend_byte(qlx::kLf);
-  s_.in_list_entry = false;
+  s_.rare.in_list_entry = false;
 }
 
 void Writer::index_entry() {
-  if (s_.in_toc_entry || s_.in_list_entry) {
+  if (s_.rare.in_toc_entry || s_.rare.in_list_entry) {
     pend_byte(qlx::kCr);
     pend_byte(qlx::kLf);
-    s_.in_toc_entry = false;
+    s_.rare.in_toc_entry = false;
   }
   if (ev_->kind[0] != 0) {
     pend_dot('I');
@@ -350,12 +350,12 @@ void Writer::index_entry() {
   }
   pend_dot('I');
   pend_byte(':');
-  s_.in_index_entry = true;
+  s_.rare.in_index_entry = true;
 }
 
 void Writer::index_entry_end() {
   end_pending_line();
-  s_.in_index_entry = false;
+  s_.rare.in_index_entry = false;
 }
 
 }  // namespace qlxwrite

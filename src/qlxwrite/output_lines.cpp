@@ -100,7 +100,7 @@ void Writer::write_dot_line1(uint8_t c, bool has_arg, int32_t n) {
 }
 
 void Writer::end_pending_line() {
-  if (s_.header_mode != HeaderMode::none) close_header_line_fonts();
+  if (s_.rare.header_mode != HeaderMode::none) close_header_line_fonts();
   pend_byte(qlx::kCr);
   pend_byte(qlx::kLf);
   if (!s_.line_open) flush_pending();
@@ -137,9 +137,15 @@ void Writer::buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
 // buffer of font characters that opens or closes around the next text.
 void Writer::route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
   if (b == 0) return;
-  if (s_.header_mode != HeaderMode::none) {
+  // Mostly none of the rare states is set: the byte goes into the buffer.
+  if (!s_.rare.any()) {
+    buffer_byte(body_buffer, b);
+    s_.line_open = true;
+    return;
+  }
+  if (s_.rare.header_mode != HeaderMode::none) {
     header_append_byte(b);
-  } else if (s_.in_index_entry || s_.in_list_entry) {
+  } else if (s_.rare.in_index_entry || s_.rare.in_list_entry) {
     pend_byte(b);
   } else if (holding(1)) {
     hold_byte(b);
@@ -180,7 +186,7 @@ void Writer::reopen_line_fonts(uint32_t any_on) {
 }
 
 void Writer::end_line() {
-  if (s_.header_mode != HeaderMode::none) {
+  if (s_.rare.header_mode != HeaderMode::none) {
     if (s_.header_empty) {
       pend_empty_header_line();
     } else {
@@ -201,7 +207,7 @@ void Writer::end_line() {
     s_.hard_return_pending = false;
     return;
   }
-  if (s_.in_toc_entry || s_.in_list_entry) {
+  if (s_.rare.in_toc_entry || s_.rare.in_list_entry) {
     pend_byte(qlx::kCr);
     pend_byte(qlx::kLf);
   }
@@ -224,12 +230,12 @@ void Writer::end_line() {
   if ((s_.font_change_on.bits | s_.style_letter_on.bits) != 0) close_line_fonts(change_follows);
   s_.size_annotation_due = false;
   s_.annotation_font = 0;
-  if ((s_.hard_return_pending || s_.page_start) && !s_.margins_written) write_margins();
+  if (s_.rare.margins_due && (s_.hard_return_pending || s_.page_start)) write_margins();
   write_out(s_.fonts_off);
   write_out(s_.fonts_on);
   if (!s_.line_open) flush_pending();
-  if (s_.hard_return_pending && s_.column > 0 && !s_.in_note && !s_.in_toc_entry &&
-      !s_.in_index_entry && !s_.in_list_entry) {
+  if (s_.hard_return_pending && s_.column > 0 && !s_.in_note && !s_.rare.in_toc_entry &&
+      !s_.rare.in_index_entry && !s_.rare.in_list_entry) {
     put_byte(qlx::kParagraphEnd);
     s_.paragraph_start = true;
   }
@@ -240,7 +246,7 @@ void Writer::end_line() {
       s_.cell_column = s_.cell_number >= 0 && s_.cell_number < kCellPositions
                            ? s_.cell_positions[s_.cell_number]
                            : 0;
-      s_.cell_waiting = true;
+      s_.rare.cell_waiting = true;
     }
   }
   // The CR LF of every line goes to the file in one write.
@@ -255,16 +261,16 @@ void Writer::end_line() {
   s_.line_open = false;
   s_.hard_return_pending = false;
   s_.column = 0;
-  s_.tab_waiting = false;
+  s_.rare.tab_waiting = false;
   s_.tab_column = 0;
   // A flush-right or centring gap that no text took up (the code stood last
   // in its line) belongs to this line; kept, it would push the first text of
   // the next line to the right.
-  s_.flush_gap = 0;
-  s_.centre_gap = 0;
-  s_.stop_run_open = false;
+  s_.rare.flush_gap = 0;
+  s_.rare.centre_gap = 0;
+  s_.rare.stop_run_open = false;
   s_.stop_run_column = 0;
-  s_.centre_run_open = false;
+  s_.rare.centre_run_open = false;
   s_.centre_run_column = 0;
   s_.at_line_start = true;
 }

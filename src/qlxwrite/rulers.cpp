@@ -97,14 +97,14 @@ void Writer::build_ruler() {
     put_last_letter(s_.ruler, s_.right_offset, j);
     s_.indent = static_cast<int16_t>(lm - pc);
     s_.indent_pad = 0;
-    s_.indent_active = true;
+    s_.rare.indent_active = true;
   } else {
     s_.ruler_left = lm;
     s_.ruler_right = rm;
     put_letter(s_.ruler, 1, 'L');
     if (pc - lm > 0) put_letter(s_.ruler, 1 + (pc - lm), 'P');
     s_.indent = 0;
-    s_.indent_active = false;
+    s_.rare.indent_active = false;
     s_.right_offset = static_cast<int16_t>(w - rm - lm);
     put_last_letter(s_.ruler, s_.right_offset, j);
   }
@@ -182,7 +182,7 @@ void Writer::hanging_tab_set() {
   put_last_letter(s_.ruler, s_.right_offset, s_.justify_letter);
   s_.indent = static_cast<int16_t>(lm - pc);
   s_.indent_pad = 0;
-  s_.indent_active = true;
+  s_.rare.indent_active = true;
   s_.tab_set_paragraph = true;
 }
 
@@ -203,7 +203,7 @@ void Writer::left_indent() {
     put_letter(s_.ruler, 1 + d, 'L');
     put_last_letter(s_.ruler, s_.right_offset, s_.justify_letter);
   }
-  s_.indent_active = true;
+  s_.rare.indent_active = true;
   s_.indent_just_set = true;
 }
 
@@ -223,13 +223,13 @@ void Writer::left_right_indent() {
     put_last_letter(s_.ruler, format_.page_width - (format_.right_margin + ev_->value[0]),
                     s_.justify_letter);
   }
-  s_.indent_active = true;
+  s_.rare.indent_active = true;
 }
 
 void Writer::end_of_indent() {
   s_.indent = 0;
   build_ruler();
-  s_.indent_active = false;
+  s_.rare.indent_active = false;
 }
 
 void Writer::right_tab() {
@@ -252,7 +252,7 @@ void Writer::single_indent_line() {
   put_letter(s_.ruler, 1 + (ev_->value[0] - lm), 'E');
   s_.hanging_ruler = s_.ruler;
   s_.indent = 0;
-  s_.indent_active = false;
+  s_.rare.indent_active = false;
   s_.right_offset = static_cast<int16_t>(format_.page_width - format_.right_margin - s_.ruler_left);
   put_last_letter(s_.ruler, s_.right_offset, s_.justify_letter);
   s_.hanging_once = true;
@@ -260,7 +260,7 @@ void Writer::single_indent_line() {
 
 void Writer::write_indented_text(const uint8_t* p, int16_t n) {
   if (s_.paragraph_start && !s_.suppress_indent) pad_spaces(s_.indent_pad);
-  if (s_.tab_waiting) {
+  if (s_.rare.tab_waiting) {
     tab_action();
   } else if (s_.column < s_.indent && !s_.suppress_indent) {
     pad_spaces(static_cast<int16_t>(s_.indent - s_.column));
@@ -271,7 +271,7 @@ void Writer::write_indented_text(const uint8_t* p, int16_t n) {
   s_.line_open = true;
   s_.at_line_start = false;
   s_.paragraph_start = false;
-  s_.no_text_yet = false;
+  s_.rare.no_text_yet = false;
   s_.suppress_indent = false;
 }
 

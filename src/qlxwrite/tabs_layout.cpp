@@ -22,7 +22,7 @@ void Writer::hold_byte(uint8_t b) {
 
 void Writer::tab_to_column() {
   s_.tab_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin);
-  s_.tab_waiting = true;
+  s_.rare.tab_waiting = true;
 }
 
 void Writer::tab_action() {
@@ -32,19 +32,19 @@ void Writer::tab_action() {
   // At the start of a line the tab is only spaces: a marker there would
   // define a stop at column 0.
   if (!s_.at_line_start) put_byte(qlx::kTabStopMarker);
-  s_.tab_waiting = false;
-  s_.stop_run_open = false;
+  s_.rare.tab_waiting = false;
+  s_.rare.stop_run_open = false;
 }
 
 void Writer::tab_stop_run() {
   s_.stop_run_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin + 1);
-  s_.stop_run_open = true;
+  s_.rare.stop_run_open = true;
 }
 
 void Writer::centre_run() {
   if (format_.table_mode) return;
   s_.centre_run_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin);
-  s_.centre_run_open = true;
+  s_.rare.centre_run_open = true;
 }
 
 void Writer::held_text_step(const uint8_t* p, int16_t n) {
@@ -53,11 +53,11 @@ void Writer::held_text_step(const uint8_t* p, int16_t n) {
   s_.paragraph_start = false;
   s_.line_open = true;
   s_.column = static_cast<int16_t>(s_.column + n);
-  if (s_.centre_run_open && s_.centre_run_column < s_.column) write_out_held();
+  if (s_.rare.centre_run_open && s_.centre_run_column < s_.column) write_out_held();
 }
 
 void Writer::end_of_aligned_text() {
-  if (s_.header_mode != HeaderMode::none) {
+  if (s_.rare.header_mode != HeaderMode::none) {
     // Header text is aligned by "+++" marks; no text is held there.
     if (ev_->kind[1] != 0) {
       s_.header_centre_open = false;
@@ -69,7 +69,7 @@ void Writer::end_of_aligned_text() {
     }
     return;
   }
-  if (s_.stop_run_open && s_.stop_run_column >= s_.column) {
+  if (s_.rare.stop_run_open && s_.stop_run_column >= s_.column) {
     // column already counts the held text: it ends just before the stop.
     pad_spaces(static_cast<int16_t>(s_.stop_run_column - s_.column));
     write_out_held();
@@ -91,22 +91,22 @@ void Writer::end_of_aligned_text() {
 }
 
 void Writer::flush_right() {
-  if (s_.header_mode != HeaderMode::none) {
+  if (s_.rare.header_mode != HeaderMode::none) {
     header_append(reinterpret_cast<const uint8_t*>("+++"), 3);
     return;
   }
   if (format_.table_mode) return;
-  s_.flush_gap = static_cast<int16_t>(ev_->value[0] - s_.ruler_left - s_.column);
+  s_.rare.flush_gap = static_cast<int16_t>(ev_->value[0] - s_.ruler_left - s_.column);
 }
 
 void Writer::center_on_position() {
-  if (s_.header_mode != HeaderMode::none) {
+  if (s_.rare.header_mode != HeaderMode::none) {
     header_append(reinterpret_cast<const uint8_t*>("+++"), 3);
     s_.header_centre_open = true;
     return;
   }
   if (format_.table_mode) return;
-  s_.centre_gap = static_cast<int16_t>(ev_->value[0] - s_.ruler_left - s_.column);
+  s_.rare.centre_gap = static_cast<int16_t>(ev_->value[0] - s_.ruler_left - s_.column);
 }
 
 // Cell positions of a WordPerfect table: each column's width in columns plus
@@ -129,14 +129,14 @@ void Writer::table_cell() {
   s_.cell_column = s_.cell_number >= 0 && s_.cell_number < kCellPositions
                        ? s_.cell_positions[s_.cell_number]
                        : 0;
-  s_.cell_waiting = true;
+  s_.rare.cell_waiting = true;
 }
 
 void Writer::cell_action() {
   emit_ruler();
   pad_spaces(static_cast<int16_t>(s_.cell_column - s_.column));
   if (s_.cell_number != 0) put_byte(qlx::kTabStopMarker);
-  s_.cell_waiting = false;
+  s_.rare.cell_waiting = false;
 }
 
 void Writer::write_margins() {
@@ -144,14 +144,14 @@ void Writer::write_margins() {
   // inch, six lines.
   write_dot_line('X', 'T', true, 6);
   write_dot_line('X', 'B', true, 6);
-  s_.margins_written = true;
+  s_.rare.margins_due = false;
 }
 
 void Writer::top_bottom_margins() {
   const int16_t top = ev_->value[0], bottom = ev_->value[1];
   if (top != 0) write_dot_line('X', 'T', true, static_cast<int16_t>(top * 6) / 72);
   if (bottom != 0) write_dot_line('X', 'B', true, static_cast<int16_t>(bottom * 6) / 72);
-  s_.margins_written = true;
+  s_.rare.margins_due = false;
 }
 
 // A line pitch in points as lines per inch (.S:) and a multiple of it (.M:).

@@ -89,14 +89,14 @@ void Writer::table_of_authority() {
 
 // Styles inside headers, notes and marks would break those lines apart.
 void Writer::style_note(std::string_view text) {
-  if (s_.header_mode != HeaderMode::none || s_.in_note || s_.in_toc_entry || s_.in_index_entry ||
-      s_.in_list_entry)
+  if (s_.rare.header_mode != HeaderMode::none || s_.in_note || s_.rare.in_toc_entry ||
+      s_.rare.in_index_entry || s_.rare.in_list_entry)
     return;
   write_note(text);
 }
 
 void Writer::date_format() {
-  if (s_.header_mode != HeaderMode::none) {
+  if (s_.rare.header_mode != HeaderMode::none) {
     // Quillex prints the current date for "$$" text "$$" in a header.
     static constexpr char kDate[] = "$$Month D, YEAR$$";
     header_append(reinterpret_cast<const uint8_t*>(kDate), sizeof kDate - 1);

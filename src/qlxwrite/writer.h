@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "console/files.h"
 #include "console/vector16.h"
@@ -88,7 +90,41 @@ constexpr int kColumnTableEntries = 20;
 // widths, so every cell the reader can describe has a position.
 constexpr int kCellPositions = 40;
 
+// The states that turn a text run aside from going straight to the file: text
+// of a header or footer, a contents, list or index entry being collected, no
+// text written yet, the default margins still due, an indent, an aligned run
+// being held, a flush-right or centring gap and a tab or table cell still to
+// pad to. Each is set rarely: a text asks them all at once, and only when one
+// is set does it go through them in turn.
+struct RareStates {
+  int16_t flush_gap = 0;
+  int16_t centre_gap = 0;
+  HeaderMode header_mode = HeaderMode::none;
+  bool in_toc_entry = false;
+  bool in_list_entry = false;
+  bool in_index_entry = false;
+  bool no_text_yet = true;
+  bool margins_due = true;
+  bool indent_active = false;
+  bool stop_run_open = false;
+  bool centre_run_open = false;
+  bool tab_waiting = false;
+  bool cell_waiting = false;
+  // Never set: it fills the states up to sixteen bytes, read as two words.
+  bool unused = false;
+  // A bool is stored as 0 or 1 and HeaderMode::none is 0: the words are not
+  // both zero exactly when a state is set.
+  bool any() const {
+    const auto words = std::bit_cast<std::array<uint64_t, 2>>(*this);
+    return (words[0] | words[1]) != 0;
+  }
+};
+static_assert(sizeof(RareStates) == 2 * sizeof(uint64_t));
+static_assert(std::has_unique_object_representations_v<RareStates>);
+
 struct WriterState {
+  RareStates rare;
+
   // Line state.
   bool line_open = false;
   int16_t column = 0;
@@ -96,17 +132,11 @@ struct WriterState {
   bool paragraph_start = true;
   bool hard_return_pending = false;
   bool page_start = true;
-  bool no_text_yet = true;
-  bool margins_written = false;
   bool skip_line_end = false;
-  bool in_toc_entry = false;
-  bool in_list_entry = false;
-  bool in_index_entry = false;
   bool toc_prefix_due = false;
   bool in_note = false;
 
   // Headers, footers and notes.
-  HeaderMode header_mode = HeaderMode::none;
   bool header_line_due = false;
   bool header_empty = false;
   bool footnote_seen = false;
@@ -125,7 +155,6 @@ struct WriterState {
   int16_t right_offset = 65;
   int16_t ruler_left = 0, ruler_right = 0;
   int16_t last_left = 0, last_right = 0;
-  bool indent_active = false;
   int16_t indent = 0;
   int8_t indent_pad = 0;
   bool indent_just_set = false;
@@ -146,16 +175,10 @@ struct WriterState {
   int16_t last_font = 0;
 
   // Tabs, alignment runs and table cells.
-  bool tab_waiting = false;
   int16_t tab_column = 0;
-  bool stop_run_open = false;
   int16_t stop_run_column = 0;
-  bool centre_run_open = false;
   int16_t centre_run_column = 0;
-  int16_t flush_gap = 0;
-  int16_t centre_gap = 0;
   bool header_centre_open = false;
-  bool cell_waiting = false;
   int16_t cell_column = 0;
   int16_t cell_number = 0;
   std::array<int16_t, kCellPositions> cell_positions{};
@@ -181,7 +204,20 @@ class Writer {
   // Per document, in this order.
   void reset_writer();
   void write_prologue(std::string_view base_name);
-  void dispatch_event(const wpread::EventRecord& event);
+  // Text and the line end are the most common events: they are tested first,
+  // inline. The text's handler makes the record the event being dispatched
+  // only on the paths that may read it.
+  void dispatch_event(const wpread::EventRecord& event) {
+    if (event.event == wpread::ev::text) {
+      write_text(event);
+    } else if (event.event == wpread::ev::line_end) {
+      ev_ = &event;
+      end_line();
+      ev_ = &no_event_;
+    } else {
+      dispatch_other_event(event);
+    }
+  }
   void finish_document();
 
   const WriterState& state() const { return s_; }
@@ -227,7 +263,20 @@ class Writer {
   [[gnu::noinline]] void reopen_line_fonts(uint32_t any_on);
 
   // dispatcher.cpp
-  void write_text();
+  void dispatch_other_event(const wpread::EventRecord& event);
+  void write_text(const wpread::EventRecord& event);
+  // The text of a write_text that one of the rare states turns aside.
+  [[gnu::noinline]] void write_text_aside(const uint8_t* p, size_t size);
+  // The line state once a text of n bytes has gone to the file.
+  void text_written(int16_t n) {
+    s_.skip_line_end = false;
+    s_.at_line_start = false;
+    s_.paragraph_start = false;
+    s_.page_start = false;
+    s_.hanging_once = false;
+    s_.line_open = true;
+    s_.column = static_cast<int16_t>(s_.column + n);
+  }
   void write_character();
   void soft_hyphen();
   void hard_hyphen();
@@ -235,6 +284,12 @@ class Writer {
   void soft_page_break();
   void hard_page_break();
   void start_body_bytes();
+  // The bytes of an event's text; none where it has no text or a length
+  // below 1.
+  static std::string_view text_of(const wpread::EventRecord& event) {
+    if (event.text == nullptr || event.text_length <= 0) return {};
+    return {reinterpret_cast<const char*>(event.text), static_cast<size_t>(event.text_length)};
+  }
   std::string_view event_text() const;
 
   // output_lines.cpp
@@ -372,7 +427,7 @@ class Writer {
   void unknown_code();
 
   // tabs_layout.cpp
-  bool held_open() const { return s_.stop_run_open || s_.centre_run_open; }
+  bool held_open() const { return s_.rare.stop_run_open || s_.rare.centre_run_open; }
   // Inline: text is held only inside an aligned run, which is rare.
   bool holding(size_t n) { return held_open() && hold_or_write_out(n); }
   bool hold_or_write_out(size_t n);
@@ -383,8 +438,8 @@ class Writer {
     // hold_byte leaves every NUL out of the held text.
     if (!h.empty()) put_without_nul(h.data.data(), h.size);
     h.clear();
-    s_.stop_run_open = false;
-    s_.centre_run_open = false;
+    s_.rare.stop_run_open = false;
+    s_.rare.centre_run_open = false;
   }
   void tab_to_column();
   void tab_action();

@@ -138,7 +138,9 @@ struct EventRecord {
   // Byte count at text, or an item count for some events. Not cleared between
   // events: an event that does not set it leaves the previous value.
   int16_t text_length = 0;
-  // read_event clears [0..19] of both at every call; [20..39] carry over.
+  // read_event clears [0..19] of both for every event but `text`, which has
+  // no values (a text's record holds those of an earlier event); [20..39]
+  // carry over.
   int16_t value[40] = {};
   uint16_t kind[40] = {};
 };

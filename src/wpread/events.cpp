@@ -62,8 +62,8 @@ using console::Vector16;
 // most at end. Documents are mostly text, so the text run takes them sixteen
 // bytes at a time: read as signed bytes, 20h-7Fh are exactly the bytes above
 // 1Fh (80h-FFh are negative); a byte that is not text, or 2Dh, ends the text.
-uint8_t* text_end(uint8_t* p, const uint8_t* end) {
-  for (; end - p >= 16; p += 16) {
+[[gnu::always_inline]] inline uint8_t* text_end(uint8_t* p, const uint8_t* end) {
+  for (auto chunks = static_cast<size_t>(end - p) / 16; chunks > 0; --chunks, p += 16) {
     const Marks16 v = Marks16(console::load16(p));
     // A hyphen lane is above 1Fh too: the exclusive or takes it out again.
     const Marks16 text = (v > 0x1F) ^ (v == kHyphen);
@@ -101,23 +101,28 @@ void Reader::clear_record() {
 }
 
 void Reader::read_event() {
-  clear_record();
   refill_window();
   if (fill_ == 0) {
+    clear_record();
     record_.event = ev::end_of_document;
     return;
   }
   if (pending_line_end_) {
+    clear_record();
     produce_pending_return();
     return;
   }
   // refill_window has moved the window start to the read position, and the
   // window holds a byte: the event's first byte is the window's first.
   const uint8_t b = window()[0];
-  // Text is the most common event: its bytes are looked up first.
+  // Text is the most common event: its bytes are looked up first. A text
+  // carries no values, so the record's are cleared for every other event.
   if (kByteClass[b] & kRunText) {
     read_text_run();
-  } else if (b < 0x20) {
+    return;
+  }
+  clear_record();
+  if (b < 0x20) {
     read_control_byte(b);
   } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
     read_single_byte_code(b);
@@ -257,20 +262,8 @@ bool Reader::search_indent_byte(uint32_t from, uint32_t to) {
   return s.found && s.at < to;
 }
 
-// read_event calls this with the read position at the window start, where
-// refill_window has left it: the run's bytes are the window's first ones.
-void Reader::read_text_run() {
+void Reader::take_text_bytes() {
   uint8_t* const start = window();
-  record_.event = ev::text;
-  record_.text = start;
-  record_.text_length = 0;
-  if (line_start_check_) {
-    line_start_check_ = false;
-    if (single_indent_check(0)) {
-      pending_line_end_ = false;  // no return precedes the first line
-      return;
-    }
-  }
   const uint8_t* const end = start + fill_;
   uint8_t* p = start;
   for (;;) {
@@ -281,6 +274,32 @@ void Reader::read_text_run() {
   const auto length = static_cast<uint32_t>(p - start);
   record_.text_length = static_cast<int16_t>(length);
   consume(length);
+}
+
+// read_event calls this with the read position at the window start, where
+// refill_window has left it: the run's bytes are the window's first ones.
+void Reader::read_text_run() {
+  record_.event = ev::text;
+  record_.text = window();
+  record_.text_length = 0;
+  if (line_start_check_) {
+    read_first_text_run();
+    return;
+  }
+  take_text_bytes();
+}
+
+// The first text of the document is checked once for an indented first line.
+void Reader::read_first_text_run() {
+  line_start_check_ = false;
+  // The check may make the event an indented line start, which has values.
+  clear_record();
+  record_.event = ev::text;
+  if (single_indent_check(0)) {
+    pending_line_end_ = false;  // no return precedes the first line
+    return;
+  }
+  take_text_bytes();
 }
 
 void Reader::read_single_byte_code(uint8_t b) {

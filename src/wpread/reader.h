@@ -165,6 +165,11 @@ class Reader {
   bool search_indent_byte(uint32_t from, uint32_t to);
   void forget_indent_search() { indent_search_ = IndentSearch{}; }
   void read_text_run();
+  // Out of line, so that a text run calls nothing on its own path.
+  [[gnu::noinline]] void read_first_text_run();
+  // The text bytes from the window start on, a hard hyphen among them made a
+  // plain one: the record's length, and consumed. Inline in both callers.
+  [[gnu::always_inline]] inline void take_text_bytes();
   void read_single_byte_code(uint8_t b);
   void count_line();
   void render_unknown(uint32_t n);

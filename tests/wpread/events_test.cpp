@@ -24,6 +24,24 @@ TEST(Events, EmptyDocumentAreaEndsAtOnce) {
   EXPECT_EQ(h.next().event, ev::end_of_document);
 }
 
+// A text has no values and leaves the record's as they are; the event after
+// it starts from cleared values again, not from those of the event before.
+TEST(Events, EventAfterATextHasNoValuesOfTheEventBeforeIt) {
+  ReaderHarness h;
+  h.start(tab_code(0x10, 1200) + text("a") + bytes({0x0B}));
+  const wpread::EventRecord& tab = h.next();
+  ASSERT_EQ(tab.event, ev::tab_left);
+  ASSERT_EQ(tab.value[0], 10);
+  ASSERT_EQ(tab.kind[0], 1);
+  ASSERT_EQ(h.next().event, ev::text);
+  const wpread::EventRecord& page = h.next();
+  EXPECT_EQ(page.event, ev::soft_page);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(page.value[i], 0) << i;
+    EXPECT_EQ(page.kind[i], 0) << i;
+  }
+}
+
 TEST(Events, HyphenSplitsTextRuns) {
   ReaderHarness h;
   std::vector<Seen> seen = h.significant(text("ab-cd"));
