@@ -132,6 +132,7 @@ class Reader {
   bool toggle_follows(size_t from, uint8_t b) const;
   void note_number_rule();
   void read_text_run();
+  void read_header_text_run(size_t p);
   inline void drop_space_before_line_end(size_t p);
   bool dollar_rule(size_t& p);
   bool letter_defined(int letter) const;

@@ -308,19 +308,23 @@ void Reader::read_text_run() {
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
   // the run. Outside header and footer text that is all: one scan finds the
   // byte that ends the run.
-  if (capture_.phase == 0) {
-    const size_t n = scan::text_length_of<false>(buffer_.data() + p, window_end_ - p);
-    p += n;
-    record_.length = static_cast<uint16_t>(n);
-    column_ = static_cast<int16_t>(column_ + n);
-    if (p < window_end_) drop_space_before_line_end(p);
-    position_ = p;
-    if (!index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+  if (capture_.phase != 0) {
+    read_header_text_run(p);
     return;
   }
+  const size_t n = scan::text_length_of<false>(buffer_.data() + p, window_end_ - p);
+  p += n;
+  record_.length = static_cast<uint16_t>(n);
+  column_ = static_cast<int16_t>(column_ + n);
+  if (p < window_end_) drop_space_before_line_end(p);
+  position_ = p;
+  if (!index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+}
 
+// The rest of a text run in header and footer text, from p: "$" is looked
+// at too. Out of line, so that the common run needs no stack of its own.
+void Reader::read_header_text_run(size_t p) {
   bool line_text = true;  // the run ended at a byte that ends text, or at the end of the data
-  // In header and footer text "$" is looked at too.
   while (p < window_end_) {
     const size_t start = p;
     p += scan::text_length_of<true>(buffer_.data() + p, window_end_ - p);
