@@ -142,7 +142,7 @@ class Reader {
   void end_of_command_line();
   size_t next_line_start() const;
   size_t count_spaces(size_t from) const;
-  bool next_line_has_ek(size_t line_start, const scan::LineScan& line, size_t& ctrl_k) const;
+  bool next_line_has_ek(size_t line_start, size_t lf, size_t& ctrl_k) const;
   void hanging_indent_step(size_t line_start);
 
   // tab_stops.cpp
