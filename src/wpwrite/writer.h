@@ -199,8 +199,11 @@ class Writer {
   std::span<const uint8_t> font_change_code(int letter) const;
   void emit_style_on(int letter, int kind);
   void emit_style_off(int letter, int kind);
+  template <size_t kHeadSize, size_t kName1, size_t kName2, size_t kLowerName>
+  void emit_plain_style(const std::array<uint8_t, kHeadSize + 12>& model, int letter, int kind,
+                        uint8_t name);
   template <size_t kHeadSize>
-  void emit_style(const std::array<uint8_t, kHeadSize>& head, int letter, int kind, bool on);
+  void emit_style(const std::array<uint8_t, kHeadSize>& head, int letter);
   void open_style_marker(char letter);
   void tab_code(uint8_t flags, const qlxread::StateRecord& record);
   void indent_code();
