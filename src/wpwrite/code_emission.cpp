@@ -389,10 +389,12 @@ void Writer::text_run(const StateRecord& record) {
   }
   ensure_page_format();
   if (layout_.extra_top_margin != 0) write_top_bottom_margins();
-  put_file(text, n);
+  // The line state first, then the bytes: a failed write ends the run, and
+  // with the write last nothing is kept across it.
   at_page_start_ = false;
   after_line_end_ = false;
   line_chars_ = static_cast<int16_t>(line_chars_ + n);
+  put_file(text, n);
 }
 
 // A soft return after a short line (less than half the ruler width) or right
