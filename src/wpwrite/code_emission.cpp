@@ -193,6 +193,8 @@ void Writer::dispatch_state(const StateRecord& record) {
   }
 }
 
+// The states of most lines: each goes to its handler straight away, so that
+// none of them pays for what the rarer ones need on the way.
 void Writer::dispatch_other_state(const StateRecord& record) {
   using namespace qlxread;
   switch (record.state) {
@@ -202,16 +204,36 @@ void Writer::dispatch_other_state(const StateRecord& record) {
     case ST_HARD_RETURN:
       hard_line_end();
       break;
+    case ST_FONT_ON:
+      font_on(record.values[0], true);
+      break;
+    case ST_FONT_OFF:
+      font_off(record.values[0]);
+      break;
+    case ST_TAB:
+      tab_code(0x48, record);
+      break;
+    case ST_HYPHEN:
+      single_char(0xA9, true);
+      break;
+    case ST_HIGH_CHAR:
+      extended_char(record);
+      break;
+    default:
+      dispatch_rare_state(record);
+      break;
+  }
+}
+
+void Writer::dispatch_rare_state(const StateRecord& record) {
+  using namespace qlxread;
+  switch (record.state) {
     case ST_ALIGNMENT:
       set_justification(record);
       break;
     case ST_TAB_STOPS:
       write_tab_stops();
       break;
-    case ST_FONT_ON:
-      font_on(record.values[0], true);
-      break;
-    case ST_FONT_OFF:
     case ST_FONT_HOLD_OFF:
       font_off(record.values[0]);
       break;
@@ -303,9 +325,6 @@ void Writer::dispatch_other_state(const StateRecord& record) {
     case ST_DOT_PQ:
       put_byte(0x8B);
       break;
-    case ST_TAB:
-      tab_code(0x48, record);
-      break;
     case ST_TAB_MARK:
       tab_code(0x00, record);
       break;
@@ -324,14 +343,8 @@ void Writer::dispatch_other_state(const StateRecord& record) {
     case ST_SOFT_HYPHEN:
       single_char(0xAC, true);
       break;
-    case ST_HYPHEN:
-      single_char(0xA9, true);
-      break;
     case ST_HARD_SPACE:
       single_char(0xA0, false);
-      break;
-    case ST_HIGH_CHAR:
-      extended_char(record);
       break;
     case ST_OUTDENT:
       write_outdent();
@@ -433,7 +446,7 @@ void Writer::soft_line_end() {
   at_page_start_ = false;
 }
 
-void Writer::hard_line_end() {
+[[gnu::noinline]] void Writer::hard_line_end() {
   after_line_end_ = true;
   close_line_fonts();
   hard_return();

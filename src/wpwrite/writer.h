@@ -185,6 +185,7 @@ class Writer {
   void open_pending_footnote();
 
   void dispatch_other_state(const qlxread::StateRecord& record);
+  void dispatch_rare_state(const qlxread::StateRecord& record);
   void text_run(const qlxread::StateRecord& record);
   void soft_line_end();
   void hard_line_end();
