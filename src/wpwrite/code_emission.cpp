@@ -425,10 +425,21 @@ void Writer::soft_line_end() {
     return;
   }
   after_line_end_ = true;
-  if (!capture_.any()) {
-    // Most soft returns: nothing is being captured, the code goes to the file.
-    if (!at_page_start_) put_byte(0x0D);
-  } else if (capture_.line()) {
+  if (capture_.any()) {
+    captured_soft_return();
+    return;
+  }
+  // Most soft returns: nothing is being captured, the code goes to the file.
+  if (!at_page_start_) put_byte(0x0D);
+  line_chars_ = 0;
+  at_page_start_ = false;
+}
+
+// The rest of a soft return that stays one while something is being
+// captured: a function of its own, so that the common soft return needs no
+// stack frame.
+void Writer::captured_soft_return() {
+  if (capture_.line()) {
     end_marked_line();
   } else {
     if (capture_.footer && reader_.header_footer().footer_return_skip) {

@@ -188,6 +188,7 @@ class Writer {
   void dispatch_rare_state(const qlxread::StateRecord& record);
   void text_run(const qlxread::StateRecord& record);
   void soft_line_end();
+  void captured_soft_return();
   void hard_line_end();
   void hard_return();
   void close_line_fonts();
