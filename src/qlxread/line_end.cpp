@@ -173,21 +173,26 @@ void Reader::end_of_command_line() {
     return;
   }
   const size_t next = lf < window_end_ ? lf + 1 : window_end_;
+  // A rewrite of the next line may move the position and the bytes: only
+  // after one is the LF found again.
+  bool rewritten = false;
   if (line_has_markers(next)) {
     prepare_marker_line(next);
     tab_marker_line_ = true;
+    rewritten = true;
   }
   if (layout_.margin_kind == 6 || layout_.margin_kind == 7) {
     hanging_indent_step(std::min(find_lf(position_) + 1, window_end_));
     hanging_forced_hard_ = false;
+    rewritten = true;
   }
   if (remeasure_pending_) {
-    const size_t n = count_spaces(std::min(find_lf(position_) + 1, window_end_));
+    const size_t n = count_spaces(std::min((rewritten ? find_lf(position_) : lf) + 1, window_end_));
     if (layout_.margin_kind == 8 || layout_.margin_kind == 9)
       layout_.left_column = static_cast<int16_t>(n);
     remeasure_pending_ = false;
   }
-  position_ = find_lf(position_);
+  position_ = rewritten ? find_lf(position_) : lf;
   at_line_start_ = true;
 }
 
