@@ -107,9 +107,10 @@ class Reader {
   // position; the buffer takes in more of the file only when fewer than that
   // are left in it.
   void refill_input() {
-    if (filled_ - position_ < kWindowBytes && !end_reached_) read_ahead();
+    if (needs_read_ahead()) read_ahead();
     window_end_ = std::min(filled_, position_ + kWindowBytes);
   }
+  bool needs_read_ahead() const { return filled_ - position_ < kWindowBytes && !end_reached_; }
   void empty_buffer();
   void read_ahead();
   size_t read_input(uint8_t* to, size_t n);

@@ -77,17 +77,18 @@ void Reader::start_document() {
   }
 }
 
-// Most states come with nothing pending and outside a header or footer
-// capture: they are read straight away. Otherwise next_state_pending takes
-// the same steps with the pending work in its place among them.
+// Most states come with nothing pending, outside a header or footer capture
+// and with the buffer holding a whole window: they are read straight away.
+// Otherwise next_state_pending takes the same steps with the pending work
+// (and the read ahead of the input) in its place among them.
 void Reader::next_state() {
-  if (pending_.any() || capture_.phase != 0) {
+  if (pending_.any() || capture_.phase != 0 || needs_read_ahead()) {
     next_state_pending();
     return;
   }
   record_.state = ST_NONE;
   record_.length = 0;
-  refill_input();
+  window_end_ = std::min(filled_, position_ + kWindowBytes);
   if (position_ >= window_end_) {
     record_.state = ST_END;
     return;
