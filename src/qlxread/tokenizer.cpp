@@ -275,12 +275,10 @@ void Reader::note_number_rule() {
   position_ = q - 1;  // the dispatch steps onto the byte after
 }
 
+// The run's state, text and length are set once, when its first byte is
+// known.
 void Reader::read_text_run() {
-  record_.state = ST_TEXT;
   size_t p = position_;
-  record_.text = buffer_.data() + p;
-  record_.length = 0;
-
   if (at_line_start_) {
     const int16_t left = layout_.left_column;
     size_t spaces = 0;
@@ -294,22 +292,25 @@ void Reader::read_text_run() {
       at_line_start_ = false;
       skip_leading_spaces_ = true;
       record_.state = ST_OUTDENT;
+      record_.text = buffer_.data() + p;
+      record_.length = 0;
       return;
     }
     p += spaces;
-    record_.text = buffer_.data() + p;
     at_line_start_ = false;
   }
   if (skip_leading_spaces_) {
     while (p < window_end_ && buffer_[p] == ' ') ++p;
     skip_leading_spaces_ = false;
-    record_.text = buffer_.data() + p;
   }
+  record_.state = ST_TEXT;
+  record_.text = buffer_.data() + p;
 
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
   // the run. Outside header and footer text that is all: one scan finds the
   // byte that ends the run.
   if (capture_.phase != 0) {
+    record_.length = 0;
     read_header_text_run(p);
     return;
   }
