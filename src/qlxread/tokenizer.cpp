@@ -86,9 +86,15 @@ void Reader::next_state() {
     next_state_pending();
     return;
   }
+  window_end_ = std::min(filled_, position_ + kWindowBytes);
+  // A text run sets its state, text and length itself, whatever it finds:
+  // the clear of the record is for the other constructs.
+  if (position_ < window_end_ && scan::is_text(buffer_[position_], false)) {
+    read_text_run();
+    return;
+  }
   record_.state = ST_NONE;
   record_.length = 0;
-  window_end_ = std::min(filled_, position_ + kWindowBytes);
   if (position_ >= window_end_) {
     record_.state = ST_END;
     return;
