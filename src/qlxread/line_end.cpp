@@ -30,10 +30,9 @@ size_t Reader::count_spaces(size_t from) const {
   return q > from ? q - from : 0;
 }
 
-// Ctrl-K, ".", "E", "K" (either case) anywhere in the line before its LF.
-bool Reader::next_line_has_ek(size_t line_start, const scan::LineScan& line, size_t& ctrl_k) const {
-  if (!line.ctrl_k) return false;
-  const size_t lf = line.lf;
+// Ctrl-K, ".", "E", "K" (either case) anywhere in the line before its LF (at
+// lf, an index).
+bool Reader::next_line_has_ek(size_t line_start, size_t lf, size_t& ctrl_k) const {
   for (size_t q = line_start; q + 3 < lf; ++q) {
     const void* hit = std::memchr(buffer_.data() + q, qlx::kCtrlK, lf - q);
     if (hit == nullptr) return false;
@@ -93,11 +92,11 @@ bool Reader::end_of_line() {
 
   // A rewrite of the next line may have moved the position (the shorter side
   // of an edit is moved): only then is the next line found again.
-  size_t ctrl_k = 0;
   const size_t ek_start = rewritten ? next_line_start() : next_start;
   const scan::LineScan ek_line = rewritten ? scan_line_at(ek_start) : next_line;
   // Most lines hold no Ctrl-K at all: the scan has told already.
-  if (ek_line.ctrl_k && next_line_has_ek(ek_start, ek_line, ctrl_k)) {
+  size_t ctrl_k = 0;
+  if (ek_line.ctrl_k && next_line_has_ek(ek_start, ek_line.lf, ctrl_k)) {
     record_.state = ST_DOT_EK;
     int16_t number = 0;
     for (size_t q = ctrl_k + 5; q < window_end_ && buffer_[q] >= '0' && buffer_[q] <= '9'; ++q)
@@ -174,21 +173,26 @@ void Reader::end_of_command_line() {
     return;
   }
   const size_t next = lf < window_end_ ? lf + 1 : window_end_;
+  // A rewrite of the next line may move the position and the bytes: only
+  // after one is the LF found again.
+  bool rewritten = false;
   if (line_has_markers(next)) {
     prepare_marker_line(next);
     tab_marker_line_ = true;
+    rewritten = true;
   }
   if (layout_.margin_kind == 6 || layout_.margin_kind == 7) {
     hanging_indent_step(std::min(find_lf(position_) + 1, window_end_));
     hanging_forced_hard_ = false;
+    rewritten = true;
   }
   if (remeasure_pending_) {
-    const size_t n = count_spaces(std::min(find_lf(position_) + 1, window_end_));
+    const size_t n = count_spaces(std::min((rewritten ? find_lf(position_) : lf) + 1, window_end_));
     if (layout_.margin_kind == 8 || layout_.margin_kind == 9)
       layout_.left_column = static_cast<int16_t>(n);
     remeasure_pending_ = false;
   }
-  position_ = find_lf(position_);
+  position_ = rewritten ? find_lf(position_) : lf;
   at_line_start_ = true;
 }
 

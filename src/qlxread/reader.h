@@ -107,9 +107,10 @@ class Reader {
   // position; the buffer takes in more of the file only when fewer than that
   // are left in it.
   void refill_input() {
-    if (filled_ - position_ < kWindowBytes && !end_reached_) read_ahead();
+    if (needs_read_ahead()) read_ahead();
     window_end_ = std::min(filled_, position_ + kWindowBytes);
   }
+  bool needs_read_ahead() const { return filled_ - position_ < kWindowBytes && !end_reached_; }
   void empty_buffer();
   void read_ahead();
   size_t read_input(uint8_t* to, size_t n);
@@ -132,6 +133,7 @@ class Reader {
   bool toggle_follows(size_t from, uint8_t b) const;
   void note_number_rule();
   void read_text_run();
+  void read_header_text_run(size_t p);
   inline void drop_space_before_line_end(size_t p);
   bool dollar_rule(size_t& p);
   bool letter_defined(int letter) const;
@@ -141,7 +143,7 @@ class Reader {
   void end_of_command_line();
   size_t next_line_start() const;
   size_t count_spaces(size_t from) const;
-  bool next_line_has_ek(size_t line_start, const scan::LineScan& line, size_t& ctrl_k) const;
+  bool next_line_has_ek(size_t line_start, size_t lf, size_t& ctrl_k) const;
   void hanging_indent_step(size_t line_start);
 
   // tab_stops.cpp

@@ -77,17 +77,24 @@ void Reader::start_document() {
   }
 }
 
-// Most states come with nothing pending and outside a header or footer
-// capture: they are read straight away. Otherwise next_state_pending takes
-// the same steps with the pending work in its place among them.
+// Most states come with nothing pending, outside a header or footer capture
+// and with the buffer holding a whole window: they are read straight away.
+// Otherwise next_state_pending takes the same steps with the pending work
+// (and the read ahead of the input) in its place among them.
 void Reader::next_state() {
-  if (pending_.any() || capture_.phase != 0) {
+  if (pending_.any() || capture_.phase != 0 || needs_read_ahead()) {
     next_state_pending();
+    return;
+  }
+  window_end_ = std::min(filled_, position_ + kWindowBytes);
+  // A text run sets its state, text and length itself, whatever it finds:
+  // the clear of the record is for the other constructs.
+  if (position_ < window_end_ && scan::is_text(buffer_[position_], false)) {
+    read_text_run();
     return;
   }
   record_.state = ST_NONE;
   record_.length = 0;
-  refill_input();
   if (position_ >= window_end_) {
     record_.state = ST_END;
     return;
@@ -274,12 +281,10 @@ void Reader::note_number_rule() {
   position_ = q - 1;  // the dispatch steps onto the byte after
 }
 
+// The run's state, text and length are set once, when its first byte is
+// known.
 void Reader::read_text_run() {
-  record_.state = ST_TEXT;
   size_t p = position_;
-  record_.text = buffer_.data() + p;
-  record_.length = 0;
-
   if (at_line_start_) {
     const int16_t left = layout_.left_column;
     size_t spaces = 0;
@@ -293,34 +298,41 @@ void Reader::read_text_run() {
       at_line_start_ = false;
       skip_leading_spaces_ = true;
       record_.state = ST_OUTDENT;
+      record_.text = buffer_.data() + p;
+      record_.length = 0;
       return;
     }
     p += spaces;
-    record_.text = buffer_.data() + p;
     at_line_start_ = false;
   }
   if (skip_leading_spaces_) {
     while (p < window_end_ && buffer_[p] == ' ') ++p;
     skip_leading_spaces_ = false;
-    record_.text = buffer_.data() + p;
   }
+  record_.state = ST_TEXT;
+  record_.text = buffer_.data() + p;
 
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
   // the run. Outside header and footer text that is all: one scan finds the
   // byte that ends the run.
-  if (capture_.phase == 0) {
-    const size_t n = scan::text_length_of<false>(buffer_.data() + p, window_end_ - p);
-    p += n;
-    record_.length = static_cast<uint16_t>(n);
-    column_ = static_cast<int16_t>(column_ + n);
-    if (p < window_end_) drop_space_before_line_end(p);
-    position_ = p;
-    if (!index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+  if (capture_.phase != 0) {
+    record_.length = 0;
+    read_header_text_run(p);
     return;
   }
+  const size_t n = scan::text_length_of<false>(buffer_.data() + p, window_end_ - p);
+  p += n;
+  record_.length = static_cast<uint16_t>(n);
+  column_ = static_cast<int16_t>(column_ + n);
+  if (p < window_end_) drop_space_before_line_end(p);
+  position_ = p;
+  if (!index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+}
 
+// The rest of a text run in header and footer text, from p: "$" is looked
+// at too. Out of line, so that the common run needs no stack of its own.
+void Reader::read_header_text_run(size_t p) {
   bool line_text = true;  // the run ended at a byte that ends text, or at the end of the data
-  // In header and footer text "$" is looked at too.
   while (p < window_end_) {
     const size_t start = p;
     p += scan::text_length_of<true>(buffer_.data() + p, window_end_ - p);

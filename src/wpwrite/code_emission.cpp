@@ -60,6 +60,30 @@ constexpr std::array<uint8_t, 24 + 8> kStyleOff = [] {
 }();
 constexpr std::array<uint8_t, 1 + 8> kStyleEnd = code_frame<1>(0xDB, 3);
 
+// The pieces of a letter without a font change code, but for the letter
+// bytes: the style code and the style end code, and for a letter with an
+// attribute the attribute code (C3 on, C4 off, the attribute byte left 0)
+// between them. A piece without the attribute code is the first
+// kHeadSize + 9 bytes of its array.
+template <size_t kHeadSize>
+constexpr std::array<uint8_t, kHeadSize + 3 + kStyleEnd.size()> style_piece(
+    const std::array<uint8_t, kHeadSize>& head, uint8_t attribute_code) {
+  std::array<uint8_t, kHeadSize + 3 + kStyleEnd.size()> bytes{};
+  size_t n = 0;
+  for (uint8_t b : head) bytes[n++] = b;
+  if (attribute_code != 0) {
+    bytes[n++] = attribute_code;
+    bytes[n++] = 0;
+    bytes[n++] = attribute_code;
+  }
+  for (uint8_t b : kStyleEnd) bytes[n++] = b;
+  return bytes;
+}
+constexpr auto kPlainStyleOn = style_piece(kStyleOn, 0);
+constexpr auto kPlainStyleOff = style_piece(kStyleOff, 0);
+constexpr auto kAttributeStyleOn = style_piece(kStyleOn, 0xC3);
+constexpr auto kAttributeStyleOff = style_piece(kStyleOff, 0xC4);
+
 bool valid_letter(int letter) {
   return letter >= 0 && letter < 26;
 }
@@ -169,6 +193,8 @@ void Writer::dispatch_state(const StateRecord& record) {
   }
 }
 
+// The states of most lines: each goes to its handler straight away, so that
+// none of them pays for what the rarer ones need on the way.
 void Writer::dispatch_other_state(const StateRecord& record) {
   using namespace qlxread;
   switch (record.state) {
@@ -178,16 +204,36 @@ void Writer::dispatch_other_state(const StateRecord& record) {
     case ST_HARD_RETURN:
       hard_line_end();
       break;
+    case ST_FONT_ON:
+      font_on(record.values[0], true);
+      break;
+    case ST_FONT_OFF:
+      font_off(record.values[0]);
+      break;
+    case ST_TAB:
+      tab_code(0x48, record);
+      break;
+    case ST_HYPHEN:
+      single_char(0xA9, true);
+      break;
+    case ST_HIGH_CHAR:
+      extended_char(record);
+      break;
+    default:
+      dispatch_rare_state(record);
+      break;
+  }
+}
+
+void Writer::dispatch_rare_state(const StateRecord& record) {
+  using namespace qlxread;
+  switch (record.state) {
     case ST_ALIGNMENT:
       set_justification(record);
       break;
     case ST_TAB_STOPS:
       write_tab_stops();
       break;
-    case ST_FONT_ON:
-      font_on(record.values[0], true);
-      break;
-    case ST_FONT_OFF:
     case ST_FONT_HOLD_OFF:
       font_off(record.values[0]);
       break;
@@ -279,9 +325,6 @@ void Writer::dispatch_other_state(const StateRecord& record) {
     case ST_DOT_PQ:
       put_byte(0x8B);
       break;
-    case ST_TAB:
-      tab_code(0x48, record);
-      break;
     case ST_TAB_MARK:
       tab_code(0x00, record);
       break;
@@ -300,14 +343,8 @@ void Writer::dispatch_other_state(const StateRecord& record) {
     case ST_SOFT_HYPHEN:
       single_char(0xAC, true);
       break;
-    case ST_HYPHEN:
-      single_char(0xA9, true);
-      break;
     case ST_HARD_SPACE:
       single_char(0xA0, false);
-      break;
-    case ST_HIGH_CHAR:
-      extended_char(record);
       break;
     case ST_OUTDENT:
       write_outdent();
@@ -365,10 +402,12 @@ void Writer::text_run(const StateRecord& record) {
   }
   ensure_page_format();
   if (layout_.extra_top_margin != 0) write_top_bottom_margins();
-  put_file(text, n);
+  // The line state first, then the bytes: a failed write ends the run, and
+  // with the write last nothing is kept across it.
   at_page_start_ = false;
   after_line_end_ = false;
   line_chars_ = static_cast<int16_t>(line_chars_ + n);
+  put_file(text, n);
 }
 
 // A soft return after a short line (less than half the ruler width) or right
@@ -386,10 +425,21 @@ void Writer::soft_line_end() {
     return;
   }
   after_line_end_ = true;
-  if (!capture_.any()) {
-    // Most soft returns: nothing is being captured, the code goes to the file.
-    if (!at_page_start_) put_byte(0x0D);
-  } else if (capture_.line()) {
+  if (capture_.any()) {
+    captured_soft_return();
+    return;
+  }
+  // Most soft returns: nothing is being captured, the code goes to the file.
+  if (!at_page_start_) put_byte(0x0D);
+  line_chars_ = 0;
+  at_page_start_ = false;
+}
+
+// The rest of a soft return that stays one while something is being
+// captured: a function of its own, so that the common soft return needs no
+// stack frame.
+void Writer::captured_soft_return() {
+  if (capture_.line()) {
     end_marked_line();
   } else {
     if (capture_.footer && reader_.header_footer().footer_return_skip) {
@@ -407,7 +457,7 @@ void Writer::soft_line_end() {
   at_page_start_ = false;
 }
 
-void Writer::hard_line_end() {
+[[gnu::noinline]] void Writer::hard_line_end() {
   after_line_end_ = true;
   close_line_fonts();
   hard_return();
@@ -516,56 +566,65 @@ void Writer::font_off(int letter) {
 
 void Writer::emit_style_on(int letter, int kind) {
   const auto name = static_cast<uint8_t>('A' + letter);
+  if (kind != 1) {
+    emit_plain_style<kStyleOn.size(), 4 + 9, 4 + 16, 0>(
+        kind == 2 ? kAttributeStyleOn : kPlainStyleOn, letter, kind, name);
+    return;
+  }
   std::array<uint8_t, kStyleOn.size()> on = kStyleOn;
   on[4 + 9] = name;
   on[4 + 16] = name;
-  emit_style(on, letter, kind, true);
+  emit_style(on, letter);
 }
 
 void Writer::emit_style_off(int letter, int kind) {
   const auto name = static_cast<uint8_t>('A' + letter);
+  if (kind != 1) {
+    emit_plain_style<kStyleOff.size(), 4 + 7, 4 + 22, 4 + 15>(
+        kind == 2 ? kAttributeStyleOff : kPlainStyleOff, letter, kind, name);
+    return;
+  }
   std::array<uint8_t, kStyleOff.size()> off = kStyleOff;
   off[4 + 7] = name;
   off[4 + 15] = static_cast<uint8_t>(name + ('a' - 'A'));
   off[4 + 22] = name;
-  emit_style(off, letter, kind, false);
+  emit_style(off, letter);
 }
 
-// A style code, the letter's font or attribute code, and the style end code.
-// Into the capture they go as one piece, so that a full buffer never keeps
-// half a style.
-template <size_t kHeadSize>
-void Writer::emit_style(const std::array<uint8_t, kHeadSize>& head, int letter, int kind, bool on) {
-  if (kind != 1) {
-    // Without a font change code the three are one piece for the file too:
-    // the same bytes in the same order, and a failed write is as fatal.
-    // Every part has a place known at compile time: the copies are moves.
-    std::array<uint8_t, kHeadSize + 3 + kStyleEnd.size()> piece;
-    std::memcpy(piece.data(), head.data(), kHeadSize);
-    size_t n = kHeadSize + kStyleEnd.size();
-    if (kind == 2) {
-      const auto code = static_cast<uint8_t>(on ? 0xC3 : 0xC4);
-      piece[kHeadSize] = code;
-      piece[kHeadSize + 1] =
-          static_cast<uint8_t>(letters_.letters[static_cast<size_t>(letter)].attribute);
-      piece[kHeadSize + 2] = code;
-      std::memcpy(piece.data() + kHeadSize + 3, kStyleEnd.data(), kStyleEnd.size());
-      n += 3;
-    } else {
-      std::memcpy(piece.data() + kHeadSize, kStyleEnd.data(), kStyleEnd.size());
-    }
-    // To the file each kind writes its size as a constant (n for that kind),
-    // so that the copy into the file's buffer is a move too.
-    if (capture_.any()) {
-      capture_code(piece.data(), n);
-    } else if (kind == 2) {
-      put_file(piece.data(), piece.size());
-    } else {
-      put_file(piece.data(), kHeadSize + kStyleEnd.size());
-    }
-    if (kind == 2) after_line_end_ = false;
-    return;
+// A letter without a font change code: the style code, its attribute code
+// (kind 2) and the style end code are one piece, for the file too (the same
+// bytes in the same order, and a failed write is as fatal). The piece is
+// made at compile time but for the letter bytes: the letter's name at
+// kName1 and kName2, and in lower case at kLowerName when that is not 0.
+template <size_t kHeadSize, size_t kName1, size_t kName2, size_t kLowerName>
+void Writer::emit_plain_style(const std::array<uint8_t, kHeadSize + 12>& model, int letter,
+                              int kind, uint8_t name) {
+  static_assert(3 + kStyleEnd.size() == 12);
+  std::array<uint8_t, kHeadSize + 12> piece = model;
+  piece[kName1] = name;
+  piece[kName2] = name;
+  if constexpr (kLowerName != 0) piece[kLowerName] = static_cast<uint8_t>(name + ('a' - 'A'));
+  if (kind == 2) {
+    piece[kHeadSize + 1] =
+        static_cast<uint8_t>(letters_.letters[static_cast<size_t>(letter)].attribute);
   }
+  // To the file each kind writes its size as a constant, so that the copy
+  // into the file's buffer is a move.
+  if (capture_.any()) {
+    capture_code(piece.data(), kind == 2 ? piece.size() : kHeadSize + kStyleEnd.size());
+  } else if (kind == 2) {
+    put_file(piece.data(), piece.size());
+  } else {
+    put_file(piece.data(), kHeadSize + kStyleEnd.size());
+  }
+  if (kind == 2) after_line_end_ = false;
+}
+
+// A style code, the letter's font change code, and the style end code. Into
+// the capture they go as one piece, so that a full buffer never keeps half a
+// style.
+template <size_t kHeadSize>
+void Writer::emit_style(const std::array<uint8_t, kHeadSize>& head, int letter) {
   const std::span<const uint8_t> codes = font_change_code(letter);
   if (capture_.any()) {
     std::array<uint8_t, 32 + fonts::kLetterCodeBytes + 9> piece{};

@@ -185,8 +185,10 @@ class Writer {
   void open_pending_footnote();
 
   void dispatch_other_state(const qlxread::StateRecord& record);
+  void dispatch_rare_state(const qlxread::StateRecord& record);
   void text_run(const qlxread::StateRecord& record);
   void soft_line_end();
+  void captured_soft_return();
   void hard_line_end();
   void hard_return();
   void close_line_fonts();
@@ -199,8 +201,11 @@ class Writer {
   std::span<const uint8_t> font_change_code(int letter) const;
   void emit_style_on(int letter, int kind);
   void emit_style_off(int letter, int kind);
+  template <size_t kHeadSize, size_t kName1, size_t kName2, size_t kLowerName>
+  void emit_plain_style(const std::array<uint8_t, kHeadSize + 12>& model, int letter, int kind,
+                        uint8_t name);
   template <size_t kHeadSize>
-  void emit_style(const std::array<uint8_t, kHeadSize>& head, int letter, int kind, bool on);
+  void emit_style(const std::array<uint8_t, kHeadSize>& head, int letter);
   void open_style_marker(char letter);
   void tab_code(uint8_t flags, const qlxread::StateRecord& record);
   void indent_code();
