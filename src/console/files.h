@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/vector16.h"
+
 namespace console {
 
 class InputFile {
@@ -79,13 +81,17 @@ class OutputFile {
  private:
   static constexpr size_t kBufferSize = 65536;
   bool write_through(const void* data, size_t n);
-  // Most pieces are a few bytes of a line: up to sixteen are moved in two
-  // overlapping words, the last one ending at the last byte, without a call.
+  // Most pieces are a few bytes of a line or a run of text between two codes:
+  // up to 32 are moved in two overlapping words or 16-byte blocks, the last
+  // one ending at the last byte, without a call.
   void copy_into_buffer(const void* data, size_t n) {
     auto* to = buffer_.data() + fill_;
     const auto* from = static_cast<const uint8_t*>(data);
-    if (n > 16) {
+    if (n > 32) {
       std::memcpy(to, from, n);
+    } else if (n > 16) {
+      copy_word<console::Vector16>(to + n - 16, from + n - 16);
+      copy_word<console::Vector16>(to, from);
     } else if (n >= 8) {
       copy_word<uint64_t>(to + n - 8, from + n - 8);
       copy_word<uint64_t>(to, from);

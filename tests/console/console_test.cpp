@@ -81,4 +81,38 @@ TEST(OutputFile, FullDiskShowsAsAFailedWriteOrClose) {
   EXPECT_FALSE(out.close());
 }
 
+// Pieces of every length up to 70 bytes, written one after another until the
+// buffer has been written out several times, arrive whole and in order: the
+// short pieces are copied by overlapping words and blocks.
+TEST(OutputFile, PiecesOfEveryLengthArriveWholeAcrossBufferBoundaries) {
+  char path[] = "/tmp/output-file-test-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  std::string expected;
+  {
+    console::OutputFile out;
+    ASSERT_TRUE(out.create(path));
+    uint8_t next = 1;
+    while (expected.size() < 200000) {
+      for (size_t n = 0; n <= 70; ++n) {
+        std::string piece;
+        for (size_t i = 0; i < n; ++i) piece += static_cast<char>(next++);
+        ASSERT_TRUE(out.write(piece.data(), piece.size()));
+        expected += piece;
+      }
+    }
+    EXPECT_EQ(out.position(), expected.size());
+    ASSERT_TRUE(out.close());
+  }
+  std::FILE* in = std::fopen(path, "rb");
+  ASSERT_NE(in, nullptr);
+  std::string got(expected.size() + 1, '\0');
+  got.resize(std::fread(got.data(), 1, got.size(), in));
+  std::fclose(in);
+  std::remove(path);
+  EXPECT_TRUE(got == expected) << "file of " << got.size() << " bytes, " << expected.size()
+                               << " expected";
+}
+
 }  // namespace
