@@ -78,28 +78,26 @@ void Reader::start_document() {
 }
 
 // Most states come with nothing pending, outside a header or footer capture
-// and with the buffer holding a whole window: they are read straight away.
-// Otherwise next_state_pending takes the same steps with the pending work
-// (and the read ahead of the input) in its place among them.
+// and with the buffer holding a whole window past the position: they are read
+// straight away, and the window is that whole window. Otherwise (the last
+// window of the file among them) next_state_pending takes the same steps with
+// the pending work (and the read ahead of the input) in its place among them.
 void Reader::next_state() {
-  if (pending_.any() || capture_.phase != 0 || needs_read_ahead()) {
+  if (pending_.any() || capture_.phase != 0 || filled_ - position_ < kWindowBytes) {
     next_state_pending();
     return;
   }
-  window_end_ = std::min(filled_, position_ + kWindowBytes);
+  window_end_ = position_ + kWindowBytes;
+  const uint8_t b = buffer_[position_];
   // A text run sets its state, text and length itself, whatever it finds:
   // the clear of the record is for the other constructs.
-  if (position_ < window_end_ && scan::is_text(buffer_[position_], false)) {
+  if (scan::is_text(b, false)) {
     read_text_run();
     return;
   }
   record_.state = ST_NONE;
   record_.length = 0;
-  if (position_ >= window_end_) {
-    record_.state = ST_END;
-    return;
-  }
-  read_construct(buffer_[position_]);
+  read_construct(b);
 }
 
 void Reader::next_state_pending() {
