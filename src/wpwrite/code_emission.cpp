@@ -393,6 +393,22 @@ void Writer::text_run(const StateRecord& record) {
   // The reader hands on every text run with its place in the input buffer.
   const uint8_t* text = record.text;
   const size_t n = record.length;
+  // Most runs: nothing is being captured, the page format is written and
+  // unchanged and no extra top margin waits. The others take every step in
+  // text_run_with_codes.
+  if (capture_.any() || !page_format_written_ || format_changed_ || layout_.extra_top_margin != 0) {
+    text_run_with_codes(text, n);
+    return;
+  }
+  // The line state first, then the bytes: a failed write ends the run, and
+  // with the write last nothing is kept across it.
+  at_page_start_ = false;
+  after_line_end_ = false;
+  line_chars_ = static_cast<int16_t>(line_chars_ + n);
+  put_file(text, n);
+}
+
+void Writer::text_run_with_codes(const uint8_t* text, size_t n) {
   if (capture_.any()) {
     append_capture(text, n);
     if (capture_.line()) return;

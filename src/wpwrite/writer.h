@@ -187,6 +187,8 @@ class Writer {
   void dispatch_other_state(const qlxread::StateRecord& record);
   void dispatch_rare_state(const qlxread::StateRecord& record);
   void text_run(const qlxread::StateRecord& record);
+  // A text run while something is captured, or with codes due before it.
+  void text_run_with_codes(const uint8_t* text, size_t n);
   void soft_line_end();
   void captured_soft_return();
   void hard_line_end();
