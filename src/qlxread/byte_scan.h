@@ -3,6 +3,7 @@
 // take sixteen bytes at a time; the result is the same as a byte-by-byte walk.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +20,18 @@ using console::Vector16;
 
 // Text bytes: 32 to 127 but the hyphen, and in header and footer text but
 // "$" (b - 32, wrapping, is below 96 exactly for 32 to 127).
-inline bool is_text(uint8_t b, bool header) {
+constexpr bool is_text(uint8_t b, bool header) {
   return static_cast<uint8_t>(b - 32) < 96 && b != qlx::kHyphen && !(header && b == '$');
 }
+
+// is_text outside header and footer text, as a table: the first byte of a
+// construct is looked up there.
+inline constexpr auto kTextByte = [] {
+  std::array<bool, 256> text{};
+  for (int b = 0; b < 256; ++b)
+    text[static_cast<size_t>(b)] = is_text(static_cast<uint8_t>(b), false);
+  return text;
+}();
 
 // The number of text bytes at the start of p[0..n); in header and footer
 // text (kHeader) "$" ends the text too.

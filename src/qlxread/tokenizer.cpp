@@ -91,7 +91,7 @@ void Reader::next_state() {
   const uint8_t b = buffer_[position_];
   // A text run sets its state, text and length itself, whatever it finds:
   // the clear of the record is for the other constructs.
-  if (scan::is_text(b, false)) {
+  if (scan::kTextByte[b]) {
     read_text_run();
     return;
   }
