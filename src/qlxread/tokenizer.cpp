@@ -83,7 +83,7 @@ void Reader::start_document() {
 // window of the file among them) next_state_pending takes the same steps with
 // the pending work (and the read ahead of the input) in its place among them.
 void Reader::next_state() {
-  if (pending_.any() || capture_.phase != 0 || filled_ - position_ < kWindowBytes) {
+  if (pending_.any() || capture_.phase != 0 || position_ + kWindowBytes > filled_) {
     next_state_pending();
     return;
   }
