@@ -100,6 +100,32 @@ void Reader::clear_record() {
   std::memset(&record_.kind[0], 0, 20 * sizeof(uint16_t));
 }
 
+void Reader::take_text_bytes() {
+  uint8_t* const start = window();
+  const uint8_t* const end = start + fill_;
+  uint8_t* p = start;
+  for (;;) {
+    p = text_end(p, end);
+    if (p == end || *p != kHardHyphen) break;
+    *p++ = kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
+  }
+  const auto length = static_cast<uint32_t>(p - start);
+  record_.text_length = static_cast<int16_t>(length);
+  consume(length);
+}
+
+// read_event calls this with the read position at the window start, where
+// refill_window has left it: the run's bytes are the window's first ones.
+void Reader::read_text_run() {
+  record_.event = ev::text;
+  record_.text = window();
+  if (line_start_check_) {
+    read_first_text_run();
+    return;
+  }
+  take_text_bytes();
+}
+
 void Reader::read_event() {
   refill_window();
   if (fill_ == 0) {
@@ -262,39 +288,14 @@ bool Reader::search_indent_byte(uint32_t from, uint32_t to) {
   return s.found && s.at < to;
 }
 
-void Reader::take_text_bytes() {
-  uint8_t* const start = window();
-  const uint8_t* const end = start + fill_;
-  uint8_t* p = start;
-  for (;;) {
-    p = text_end(p, end);
-    if (p == end || *p != kHardHyphen) break;
-    *p++ = kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
-  }
-  const auto length = static_cast<uint32_t>(p - start);
-  record_.text_length = static_cast<int16_t>(length);
-  consume(length);
-}
-
-// read_event calls this with the read position at the window start, where
-// refill_window has left it: the run's bytes are the window's first ones.
-void Reader::read_text_run() {
-  record_.event = ev::text;
-  record_.text = window();
-  record_.text_length = 0;
-  if (line_start_check_) {
-    read_first_text_run();
-    return;
-  }
-  take_text_bytes();
-}
-
 // The first text of the document is checked once for an indented first line.
 void Reader::read_first_text_run() {
   line_start_check_ = false;
-  // The check may make the event an indented line start, which has values.
+  // The check may make the event an indented line start, which has values
+  // and no text.
   clear_record();
   record_.event = ev::text;
+  record_.text_length = 0;
   if (single_indent_check(0)) {
     pending_line_end_ = false;  // no return precedes the first line
     return;

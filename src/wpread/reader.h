@@ -164,7 +164,8 @@ class Reader {
   }
   bool search_indent_byte(uint32_t from, uint32_t to);
   void forget_indent_search() { indent_search_ = IndentSearch{}; }
-  void read_text_run();
+  // Inline in read_event: text runs are most of its events.
+  [[gnu::always_inline]] inline void read_text_run();
   // Out of line, so that a text run calls nothing on its own path.
   [[gnu::noinline]] void read_first_text_run();
   // The text bytes from the window start on, a hard hyphen among them made a
