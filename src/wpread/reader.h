@@ -140,7 +140,8 @@ class Reader {
   void clear_record();
   // The readers of an event's bytes that read_event tells apart by the first
   // byte get that byte, the one at the read position, from read_event.
-  void read_control_byte(uint8_t b);
+  // Inline in read_event: every line ends with one.
+  [[gnu::always_inline]] inline void read_control_byte(uint8_t b);
   void read_hard_return();
   void read_soft_return();
   void produce_pending_return();
