@@ -206,13 +206,28 @@ class Writer {
   void write_prologue(std::string_view base_name);
   // Text and the line end are the most common events: they are tested first,
   // inline. The text's handler makes the record the event being dispatched
-  // only on the paths that may read it.
+  // only on the paths that may read it. Attribute switches and hyphens, the
+  // next most common, are passed on inline too, with the record made the
+  // event being dispatched as for every other event.
   void dispatch_event(const wpread::EventRecord& event) {
-    if (event.event == wpread::ev::text) {
+    const int16_t e = event.event;
+    if (e == wpread::ev::text) {
       write_text(event);
-    } else if (event.event == wpread::ev::line_end) {
+    } else if (e == wpread::ev::line_end) {
       ev_ = &event;
       end_line();
+      ev_ = &no_event_;
+    } else if (static_cast<uint16_t>(e - wpread::ev::attribute_on) < 16) {
+      ev_ = &event;
+      attribute_switch_on(e - wpread::ev::attribute_on);
+      ev_ = &no_event_;
+    } else if (static_cast<uint16_t>(e - wpread::ev::attribute_off) < 16) {
+      ev_ = &event;
+      attribute_switch_off(e - wpread::ev::attribute_off);
+      ev_ = &no_event_;
+    } else if (e == wpread::ev::hyphen) {
+      ev_ = &event;
+      hard_hyphen();
       ev_ = &no_event_;
     } else {
       dispatch_other_event(event);

@@ -63,7 +63,7 @@ using console::Vector16;
 // bytes at a time: read as signed bytes, 20h-7Fh are exactly the bytes above
 // 1Fh (80h-FFh are negative); a byte that is not text, or 2Dh, ends the text.
 [[gnu::always_inline]] inline uint8_t* text_end(uint8_t* p, const uint8_t* end) {
-  for (auto chunks = static_cast<size_t>(end - p) / 16; chunks > 0; --chunks, p += 16) {
+  for (; end - p >= 16; p += 16) {
     const Marks16 v = Marks16(console::load16(p));
     // A hyphen lane is above 1Fh too: the exclusive or takes it out again.
     const Marks16 text = (v > 0x1F) ^ (v == kHyphen);
@@ -100,42 +100,30 @@ void Reader::clear_record() {
   std::memset(&record_.kind[0], 0, 20 * sizeof(uint16_t));
 }
 
-void Reader::read_event() {
-  refill_window();
-  if (fill_ == 0) {
-    clear_record();
-    record_.event = ev::end_of_document;
+void Reader::take_text_bytes() {
+  uint8_t* const start = window();
+  const uint8_t* const end = start + fill_;
+  uint8_t* p = start;
+  for (;;) {
+    p = text_end(p, end);
+    if (p == end || *p != kHardHyphen) break;
+    *p++ = kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
+  }
+  const auto length = static_cast<uint32_t>(p - start);
+  record_.text_length = static_cast<int16_t>(length);
+  consume(length);
+}
+
+// read_event calls this with the read position at the window start, where
+// refill_window has left it: the run's bytes are the window's first ones.
+void Reader::read_text_run() {
+  record_.event = ev::text;
+  record_.text = window();
+  if (line_start_check_) {
+    read_first_text_run();
     return;
   }
-  if (pending_line_end_) {
-    clear_record();
-    produce_pending_return();
-    return;
-  }
-  // refill_window has moved the window start to the read position, and the
-  // window holds a byte: the event's first byte is the window's first.
-  const uint8_t b = window()[0];
-  // Text is the most common event: its bytes are looked up first. A text
-  // carries no values, so the record's are cleared for every other event.
-  if (kByteClass[b] & kRunText) {
-    read_text_run();
-    return;
-  }
-  clear_record();
-  if (b < 0x20) {
-    read_control_byte(b);
-  } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
-    read_single_byte_code(b);
-  } else if (b >= 0xC0 && b <= 0xCF) {
-    read_fixed_code(b);
-  } else if (b >= 0xD0) {
-    read_variable_code();
-  } else if (b == kHyphen) {
-    record_.event = ev::hyphen;
-    consume(1);
-  } else {
-    read_text_run();
-  }
+  take_text_bytes();
 }
 
 void Reader::read_control_byte(uint8_t b) {
@@ -158,6 +146,46 @@ void Reader::read_control_byte(uint8_t b) {
       break;
     default:
       break;
+  }
+}
+
+void Reader::read_event() {
+  refill_window();
+  if (fill_ == 0) {
+    clear_record();
+    record_.event = ev::end_of_document;
+    return;
+  }
+  if (pending_line_end_) {
+    clear_record();
+    produce_pending_return();
+    return;
+  }
+  // refill_window has moved the window start to the read position, and the
+  // window holds a byte: the event's first byte is the window's first.
+  const uint8_t b = window()[0];
+  // Text is the most common event: its bytes are looked up first. A text
+  // carries no values, so the record's are cleared for every other event.
+  // The other kinds follow in the order of how often documents hold them:
+  // returns, fixed-length codes (mostly attributes), hyphens.
+  if (kByteClass[b] & kRunText) {
+    read_text_run();
+    return;
+  }
+  clear_record();
+  if (b < 0x20) {
+    read_control_byte(b);
+  } else if (b >= 0xC0 && b <= 0xCF) {
+    read_fixed_code(b);
+  } else if (b == kHyphen) {
+    record_.event = ev::hyphen;
+    consume(1);
+  } else if (b >= 0xD0) {
+    read_variable_code();
+  } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
+    read_single_byte_code(b);
+  } else {
+    read_text_run();
   }
 }
 
@@ -262,39 +290,14 @@ bool Reader::search_indent_byte(uint32_t from, uint32_t to) {
   return s.found && s.at < to;
 }
 
-void Reader::take_text_bytes() {
-  uint8_t* const start = window();
-  const uint8_t* const end = start + fill_;
-  uint8_t* p = start;
-  for (;;) {
-    p = text_end(p, end);
-    if (p == end || *p != kHardHyphen) break;
-    *p++ = kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
-  }
-  const auto length = static_cast<uint32_t>(p - start);
-  record_.text_length = static_cast<int16_t>(length);
-  consume(length);
-}
-
-// read_event calls this with the read position at the window start, where
-// refill_window has left it: the run's bytes are the window's first ones.
-void Reader::read_text_run() {
-  record_.event = ev::text;
-  record_.text = window();
-  record_.text_length = 0;
-  if (line_start_check_) {
-    read_first_text_run();
-    return;
-  }
-  take_text_bytes();
-}
-
 // The first text of the document is checked once for an indented first line.
 void Reader::read_first_text_run() {
   line_start_check_ = false;
-  // The check may make the event an indented line start, which has values.
+  // The check may make the event an indented line start, which has values
+  // and no text.
   clear_record();
   record_.event = ev::text;
+  record_.text_length = 0;
   if (single_indent_check(0)) {
     pending_line_end_ = false;  // no return precedes the first line
     return;

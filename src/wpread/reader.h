@@ -140,7 +140,8 @@ class Reader {
   void clear_record();
   // The readers of an event's bytes that read_event tells apart by the first
   // byte get that byte, the one at the read position, from read_event.
-  void read_control_byte(uint8_t b);
+  // Inline in read_event: every line ends with one.
+  [[gnu::always_inline]] inline void read_control_byte(uint8_t b);
   void read_hard_return();
   void read_soft_return();
   void produce_pending_return();
@@ -164,7 +165,8 @@ class Reader {
   }
   bool search_indent_byte(uint32_t from, uint32_t to);
   void forget_indent_search() { indent_search_ = IndentSearch{}; }
-  void read_text_run();
+  // Inline in read_event: text runs are most of its events.
+  [[gnu::always_inline]] inline void read_text_run();
   // Out of line, so that a text run calls nothing on its own path.
   [[gnu::noinline]] void read_first_text_run();
   // The text bytes from the window start on, a hard hyphen among them made a
