@@ -27,7 +27,7 @@ size_t Reader::next_line_start() const {
 size_t Reader::count_spaces(size_t from) const {
   size_t q = from;
   while (q < window_end_ && buffer_[q] == ' ') ++q;
-  return q > from ? q - from : 0;
+  return q - from;
 }
 
 // Ctrl-K, ".", "E", "K" (either case) anywhere in the line before its LF (at
@@ -143,7 +143,7 @@ bool Reader::end_of_line() {
     default:
       break;
   }
-  if (!wrap_ || v_flag_ || s_flag_) soft = false;
+  soft = soft && wrap_ && !v_flag_ && !s_flag_;
 
   const int16_t kind = soft ? ST_SOFT_RETURN : ST_HARD_RETURN;
   record_.state = kind;
