@@ -276,6 +276,8 @@ class Writer {
   // output_lines.cpp, the fonts of a line end that has some on.
   [[gnu::noinline]] void close_line_fonts(bool change_follows);
   [[gnu::noinline]] void reopen_line_fonts(uint32_t any_on);
+  // A line end that the common path of end_line does not take.
+  [[gnu::noinline]] void end_line_in_full();
 
   // dispatcher.cpp
   void dispatch_other_event(const wpread::EventRecord& event);
