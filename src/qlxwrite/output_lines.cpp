@@ -191,8 +191,11 @@ void Writer::end_line() {
   // the font buffers, the paragraph end and the CR LF have anything to do then.
   const uint32_t fonts_on_line = s_.attribute_on.bits | s_.font_change_on.bits |
                                  s_.style_letter_on.bits | s_.style_attribute_on.bits;
-  if (!s_.rare.any() && !s_.skip_line_end && s_.held_text.empty() && !s_.size_annotation_due &&
-      fonts_on_line == 0 && !format_.table_mode && s_.pending_lines.empty()) {
+  // Asked as one OR of the states, each zero exactly when it is clear.
+  const uint64_t any_due = s_.rare.set_bits() | s_.held_text.size | s_.pending_lines.size |
+                           fonts_on_line | uint64_t{s_.skip_line_end} |
+                           uint64_t{s_.size_annotation_due} | uint64_t{format_.table_mode};
+  if (any_due == 0) {
     s_.annotation_font = 0;
     write_out(s_.fonts_off);
     write_out(s_.fonts_on);

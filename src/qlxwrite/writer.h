@@ -114,9 +114,10 @@ struct RareStates {
   bool unused = false;
   // A bool is stored as 0 or 1 and HeaderMode::none is 0: the words are not
   // both zero exactly when a state is set.
-  bool any() const {
+  bool any() const { return set_bits() != 0; }
+  uint64_t set_bits() const {
     const auto words = std::bit_cast<std::array<uint64_t, 2>>(*this);
-    return (words[0] | words[1]) != 0;
+    return words[0] | words[1];
   }
 };
 static_assert(sizeof(RareStates) == 2 * sizeof(uint64_t));
