@@ -114,9 +114,10 @@ struct RareStates {
   bool unused = false;
   // A bool is stored as 0 or 1 and HeaderMode::none is 0: the words are not
   // both zero exactly when a state is set.
-  bool any() const {
+  bool any() const { return set_bits() != 0; }
+  uint64_t set_bits() const {
     const auto words = std::bit_cast<std::array<uint64_t, 2>>(*this);
-    return (words[0] | words[1]) != 0;
+    return words[0] | words[1];
   }
 };
 static_assert(sizeof(RareStates) == 2 * sizeof(uint64_t));
@@ -276,6 +277,8 @@ class Writer {
   // output_lines.cpp, the fonts of a line end that has some on.
   [[gnu::noinline]] void close_line_fonts(bool change_follows);
   [[gnu::noinline]] void reopen_line_fonts(uint32_t any_on);
+  // A line end that the common path of end_line does not take.
+  [[gnu::noinline]] void end_line_in_full();
 
   // dispatcher.cpp
   void dispatch_other_event(const wpread::EventRecord& event);
