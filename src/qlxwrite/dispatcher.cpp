@@ -47,13 +47,12 @@ std::string_view Writer::event_text() const {
   return text_of(*ev_);
 }
 
+// Every event but text, line ends, attribute switches and hyphens, which
+// dispatch_event hands on itself.
 void Writer::dispatch_other_event(const wpread::EventRecord& event) {
   const int16_t e = event.event;
   ev_ = &event;
   switch (e) {
-    case ev::line_end:
-      end_line();
-      break;
     case ev::hard_return:
       s_.paragraph_start = true;
       s_.hard_return_pending = true;
@@ -80,9 +79,6 @@ void Writer::dispatch_other_event(const wpread::EventRecord& event) {
       break;
     case ev::soft_hyphen:
       soft_hyphen();
-      break;
-    case ev::hyphen:
-      hard_hyphen();
       break;
     case ev::tab_center:
       tab_stop_run();
@@ -274,16 +270,9 @@ void Writer::dispatch_other_event(const wpread::EventRecord& event) {
       style_global_font();
       break;
     default:
-      // The sixteen attribute on and off events, each a range of its own.
-      if (e >= ev::attribute_on && e < ev::attribute_on + 16) {
-        attribute_switch_on(e - ev::attribute_on);
-      } else if (e >= ev::attribute_off && e < ev::attribute_off + 16) {
-        attribute_switch_off(e - ev::attribute_off);
-      } else {
-        // The untranslatable features that are only noted; nothing for
-        // no_event, page markers, definitions and table boxes.
-        plain_note(e);
-      }
+      // The untranslatable features that are only noted; nothing for
+      // no_event, page markers, definitions and table boxes.
+      plain_note(e);
       break;
   }
   ev_ = &no_event_;
