@@ -193,7 +193,7 @@ void Messages::show_first_progress() {
 // Every further count and its carriage return: WP2QLX's for standard output,
 // QLX2WP's for the console, where the line overwrites itself wherever standard
 // output goes. They are gathered and written out in large pieces.
-void Messages::show_progress(int32_t count) {
+void Messages::show_progress_in_full(int32_t count) {
   terminal_line_open_ = true;
   const auto shown = static_cast<int16_t>(static_cast<uint16_t>(count));
   if (shown == shown_count_ + 1 && shown > 1 && count_text_[5] != '9') {

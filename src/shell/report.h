@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,7 +39,24 @@ class Messages {
   // The progress line: at count 1 the "Converting <in> to <out>" line and
   // " Lines processed"; the count itself right-aligned in six characters,
   // showing only its low 16 bits as a signed number.
-  void show_progress(int32_t count);
+  // Every line of a document comes here: the common step (the count one on
+  // from the last, its last digit below 9, room in the gathered counts and
+  // the clock not due) is taken inline, everything else by
+  // show_progress_in_full.
+  void show_progress(int32_t count) {
+    const auto shown = static_cast<int16_t>(static_cast<uint16_t>(count));
+    if (shown == shown_count_ + 1 && shown > 1 && count_text_[5] != '9' &&
+        progress_fill_ <= kProgressSize - 7 && counts_since_clock_ + 1 != kCountsPerClockRead) {
+      terminal_line_open_ = true;
+      ++count_text_[5];
+      shown_count_ = shown;
+      std::memcpy(progress_.data() + progress_fill_, count_text_, 8);
+      progress_fill_ += 7;
+      ++counts_since_clock_;
+      return;
+    }
+    show_progress_in_full(count);
+  }
 
   // Ends the run on a fresh terminal line. The progress line ends in a
   // carriage return and the fatal prompt without a line end, as on the DOS
@@ -79,6 +97,7 @@ class Messages {
   bool streams_in_step() { return step_known_ ? in_step_ : find_whether_in_step(); }
   bool find_whether_in_step();
   std::string_view count_text(int32_t count);
+  [[gnu::noinline]] void show_progress_in_full(int32_t count);
   void show_first_progress();
   void write_out_progress();
   bool progress_shown_live();
