@@ -60,7 +60,7 @@ bool Reader::end_of_line() {
   const size_t next = next_line_start();
   const scan::LineScan next_line = scan_line_at(next);
   if (pending_.line_end_again || layout_.margin_kind != 11 || line_height_pending_ ||
-      next_line.marker || next_line.ctrl_k)
+      (next_line.marker | next_line.ctrl_k))
     return end_of_line_in_full(next, next_line);
   for (uint32_t turned_on = letters_turned_on_; turned_on != 0; turned_on &= turned_on - 1) {
     const auto letter = static_cast<size_t>(std::countr_zero(turned_on));
@@ -68,14 +68,17 @@ bool Reader::end_of_line() {
     letters_turned_on_ &= ~(1u << letter);
   }
   tab_marker_line_ = false;
-  // The next line holds no Ctrl-K, so it does not begin with one.
-  const size_t n = count_spaces(next);
-  const bool blank = peek(next + n) == qlx::kCr || peek(next + n) < 0;
-  const bool line_had_text = previous_line_end_ == ST_SOFT_RETURN;
-  const bool forced = pending_.forced_hard || paragraph_end_seen_;
+  // The next line holds no Ctrl-K, so it does not begin with one. Its
+  // indentation and whether it is blank are looked at only when nothing else
+  // has made the line end hard already.
+  bool soft = false;
+  if (previous_line_end_ == ST_SOFT_RETURN && !pending_.forced_hard && !paragraph_end_seen_ &&
+      wrap_ && !v_flag_ && !s_flag_) {
+    const size_t n = count_spaces(next);
+    soft = static_cast<int>(n) == layout_.left_column && peek(next + n) != qlx::kCr &&
+           peek(next + n) >= 0;
+  }
   step(2);
-  const bool soft = static_cast<int>(n) == layout_.left_column && !blank && line_had_text &&
-                    !forced && wrap_ && !v_flag_ && !s_flag_;
   finish_line_end(soft);
   return false;
 }
