@@ -48,15 +48,64 @@ bool Reader::next_line_has_ek(size_t line_start, size_t lf, size_t& ctrl_k) cons
 
 // Entered with the position on the CR of CR LF or on a Ctrl-T. Returns true
 // when it left forced hard set for the hard return of a .EK line.
+//
+// The next line is found and scanned first. Most line ends are taken for the
+// first time, under an L or K ruler, with no line height waiting, before a
+// line with neither a tab-stop marker nor a Ctrl-K, and with every toggled
+// letter off: nothing is prepared and no .EK is looked for, and only the
+// steps of the margin test and the line state are left. Every other line end
+// takes all the steps in end_of_line_in_full; the letters found off before
+// one that is on are dropped from the set already, as its own loop would.
 bool Reader::end_of_line() {
+  const size_t next = next_line_start();
+  const scan::LineScan next_line = scan_line_at(next);
+  if (pending_.line_end_again || layout_.margin_kind != 11 || line_height_pending_ ||
+      (next_line.marker | next_line.ctrl_k))
+    return end_of_line_in_full(next, next_line);
+  for (uint32_t turned_on = letters_turned_on_; turned_on != 0; turned_on &= turned_on - 1) {
+    const auto letter = static_cast<size_t>(std::countr_zero(turned_on));
+    if (letters_.letters[letter].on) return end_of_line_in_full(next, next_line);
+    letters_turned_on_ &= ~(1u << letter);
+  }
+  tab_marker_line_ = false;
+  // The next line holds no Ctrl-K, so it does not begin with one. Its
+  // indentation and whether it is blank are looked at only when nothing else
+  // has made the line end hard already.
+  bool soft = false;
+  if (previous_line_end_ == ST_SOFT_RETURN && !pending_.forced_hard && !paragraph_end_seen_ &&
+      wrap_ && !v_flag_ && !s_flag_) {
+    const size_t n = count_spaces(next);
+    soft = static_cast<int>(n) == layout_.left_column && peek(next + n) != qlx::kCr &&
+           peek(next + n) >= 0;
+  }
+  step(2);
+  finish_line_end(soft);
+  return false;
+}
+
+// The line end as a soft or a hard return, and the line state after it.
+inline void Reader::finish_line_end(bool soft) {
+  const int16_t kind = soft ? ST_SOFT_RETURN : ST_HARD_RETURN;
+  record_.state = kind;
+  previous_line_end_ = kind;
+  previous_end_was_hard_ = !soft;
+  at_line_start_ = true;
+  column_ = 0;
+  ++line_counter_;
+  messages_.show_progress(static_cast<int32_t>(line_counter_));
+  paragraph_end_seen_ = false;
+  index_entry_line_ = false;
+}
+
+// next_start and next_line: the next line and its scan, as end_of_line found
+// them.
+bool Reader::end_of_line_in_full(size_t next_start, scan::LineScan next_line) {
   // After a pending line height the line end is taken again; the next line
   // has been prepared already and is not prepared twice.
   const bool again = pending_.line_end_again;
   pending_.line_end_again = false;
-  // The next line is found and scanned once; only when it was rewritten is
-  // it found and scanned again for the .EK test.
-  const size_t next_start = next_line_start();
-  const scan::LineScan next_line = scan_line_at(next_start);
+  // Only when the next line was rewritten is it found and scanned again for
+  // the .EK test.
   bool rewritten = false;
   if (!again) {
     tab_marker_line_ = false;
@@ -144,17 +193,7 @@ bool Reader::end_of_line() {
       break;
   }
   soft = soft && wrap_ && !v_flag_ && !s_flag_;
-
-  const int16_t kind = soft ? ST_SOFT_RETURN : ST_HARD_RETURN;
-  record_.state = kind;
-  previous_line_end_ = kind;
-  previous_end_was_hard_ = !soft;
-  at_line_start_ = true;
-  column_ = 0;
-  ++line_counter_;
-  messages_.show_progress(static_cast<int32_t>(line_counter_));
-  paragraph_end_seen_ = false;
-  index_entry_line_ = false;
+  finish_line_end(soft);
   return false;
 }
 

@@ -140,6 +140,8 @@ class Reader {
 
   // line_end.cpp
   bool end_of_line();
+  bool end_of_line_in_full(size_t next_start, scan::LineScan next_line);
+  inline void finish_line_end(bool soft);
   void end_of_command_line();
   size_t next_line_start() const;
   size_t count_spaces(size_t from) const;

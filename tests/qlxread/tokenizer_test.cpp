@@ -15,6 +15,7 @@ using namespace qlxread;
 const std::string K = "\x0B";  // Ctrl-K
 const std::string T = "\x14";  // Ctrl-T, paragraph end
 const std::string B = "\x02";  // font B
+const std::string C = "\x06";  // font C
 const std::string CRLF = "\r\n";
 
 struct Case {
@@ -89,6 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
              B + "a" + B + " x" + CRLF + B + "c" + CRLF + B + "d" + B + CRLF,
              "FONT_ON(B) \"a\" FONT_OFF(B) \" x\" SOFT_RETURN FONT_ON(B) \"c\" SOFT_RETURN "
              "\"d\" FONT_OFF(B) HARD_RETURN END"},
+        // A letter found off at the line end is dropped before one that is
+        // still on is looked at; that one goes on over the line end.
+        Case{"OffLetterBeforeOneGoingOn", B + "a" + B + C + "b" + CRLF + C + "c" + C + CRLF,
+             "FONT_ON(B) \"a\" FONT_OFF(B) FONT_ON(C) \"b\" SOFT_RETURN \"c\" FONT_OFF(C) "
+             "HARD_RETURN END"},
         Case{"LoneCrIsFontX", "a\rb\rc" + CRLF,
              "\"a\" FONT_ON(X) \"b\" FONT_OFF(X) \"c\" HARD_RETURN END"},
         Case{"ByteEightUndefinedJ",
