@@ -58,16 +58,32 @@ constexpr std::array<uint8_t, 16> kWalkStep = {4, 9, 1, 3, 3, 5, 6, 1, 1, 1, 1, 
 using console::Marks16;
 using console::Vector16;
 
+// One bit per byte of p[0..16) that ends a text run: read as signed bytes,
+// the text bytes 20h-7Fh are exactly the bytes above 1Fh (80h-FFh are
+// negative); a hyphen lane is above 1Fh too, and the exclusive or takes it
+// out again.
+[[gnu::always_inline]] inline uint32_t text_stops(const uint8_t* p) {
+  const Marks16 v = Marks16(console::load16(p));
+  return console::marked_lanes((v > 0x1F) ^ (v == kHyphen)) ^ 0xFFFF;
+}
+
 // The end of the text bytes (20h-7Fh other than 2Dh) that start at p, at
 // most at end. Documents are mostly text, so the text run takes them sixteen
-// bytes at a time: read as signed bytes, 20h-7Fh are exactly the bytes above
-// 1Fh (80h-FFh are negative); a byte that is not text, or 2Dh, ends the text.
+// bytes at a time. Mostly the window holds far more than a run of text: four
+// steps of sixteen go without a test of the end between them while 64 bytes
+// are left, and a run of a few dozen bytes ends in the first two or three.
 [[gnu::always_inline]] inline uint8_t* text_end(uint8_t* p, const uint8_t* end) {
+  for (; end - p >= 64; p += 64) {
+    if (const uint32_t stops = text_stops(p); stops != 0) return p + std::countr_zero(stops);
+    if (const uint32_t stops = text_stops(p + 16); stops != 0)
+      return p + 16 + std::countr_zero(stops);
+    if (const uint32_t stops = text_stops(p + 32); stops != 0)
+      return p + 32 + std::countr_zero(stops);
+    if (const uint32_t stops = text_stops(p + 48); stops != 0)
+      return p + 48 + std::countr_zero(stops);
+  }
   for (; end - p >= 16; p += 16) {
-    const Marks16 v = Marks16(console::load16(p));
-    // A hyphen lane is above 1Fh too: the exclusive or takes it out again.
-    const Marks16 text = (v > 0x1F) ^ (v == kHyphen);
-    const uint32_t stops = console::marked_lanes(text) ^ 0xFFFF;
+    const uint32_t stops = text_stops(p);
     if (stops != 0) return p + std::countr_zero(stops);
   }
   while (p < end && (kByteClass[*p] & kRunText) != 0) ++p;
