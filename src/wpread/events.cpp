@@ -231,7 +231,19 @@ void Reader::read_hard_return() {
   count_line();
 }
 
+// Mostly an earlier search has shown that no indent lies ahead, and the
+// return is a line end; otherwise read_soft_return_checked checks the line.
 void Reader::read_soft_return() {
+  if (!no_indent_byte_ahead()) {
+    read_soft_return_checked();
+    return;
+  }
+  record_.value[0] = byte_at(0) == kFontGroup ? 1 : 0;
+  record_.event = ev::line_end;
+  count_line();
+}
+
+void Reader::read_soft_return_checked() {
   if (single_indent_check(0)) return;
   record_.value[0] = byte_at(0) == kFontGroup ? 1 : 0;
   count_line();

@@ -144,6 +144,8 @@ class Reader {
   [[gnu::always_inline]] inline void read_control_byte(uint8_t b);
   void read_hard_return();
   void read_soft_return();
+  // A soft return whose line may be an indented paragraph start.
+  [[gnu::noinline]] void read_soft_return_checked();
   void produce_pending_return();
   // Inline: every line is checked, and few hold an indent: without a C2h byte
   // anywhere in the bytes held the walk cannot count one.
@@ -153,6 +155,18 @@ class Reader {
     return single_indent_walk(from, held);
   }
   bool single_indent_walk(uint32_t from, uint32_t held);
+  // Whether an earlier search has already shown the bytes held from the read
+  // position on to hold no C2h byte: then single_indent_check(0) is false
+  // without a search or a walk.
+  bool no_indent_byte_ahead() const {
+    const uint32_t held = held_from(0);
+    if (held == 0) return true;
+    const uint32_t from = base_ + pos_;
+    const uint32_t to = from + held;
+    const IndentSearch& s = indent_search_;
+    if (from < s.from || from > s.to) return false;
+    return s.found ? s.at >= from && s.at >= to : to <= s.to;
+  }
   // Inline: mostly an earlier search has looked at buffer_[from .. to) already,
   // and its result answers without a search.
   bool indent_byte_within(uint32_t from, uint32_t to) {
