@@ -48,11 +48,11 @@ class Reader {
   uint16_t line_count() const { return line_count_; }
 
   // File offset of the read position: where the next event's bytes start.
-  uint64_t read_offset() const { return window_offset_ + pos_; }
+  uint64_t read_offset() const { return buffer_offset_ + base_ + pos_; }
   // File offset where the bytes of the last event began: read_event moves the
   // window start to the read position before it decodes an event, and the
   // window start stays there until the next read_event.
-  uint64_t event_offset() const { return window_offset_; }
+  uint64_t event_offset() const { return buffer_offset_ + base_; }
   uint32_t document_start() const { return document_start_; }
   uint8_t minor_version() const { return minor_version_; }
   bool in_header_footer() const { return in_header_footer_; }
@@ -79,7 +79,6 @@ class Reader {
       continue_past_held();
     } else {
       base_ += pos_;
-      window_offset_ += pos_;
       pos_ = 0;
     }
     const uint32_t held = data_end_ - base_;
@@ -243,7 +242,10 @@ class Reader {
   uint32_t fill_ = 0;      // bytes the window holds, 0-8192
   uint32_t data_end_ = 0;  // end of the bytes read into buffer_
   bool end_of_input_ = false;
-  uint64_t window_offset_ = 0;  // file offset of the window start
+  // File offset of buffer_[0]; the window starts at file offset
+  // buffer_offset_ + base_, so that moving the window start is a change of
+  // base_ alone.
+  uint64_t buffer_offset_ = 0;
 
   // What the single-indent walk's search for indent bytes (C2h) has seen of
   // the buffer: buffer_[from .. to) holds none before `at` where `found`, none
