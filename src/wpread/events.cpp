@@ -183,7 +183,7 @@ void Reader::read_event() {
   // Text is the most common event: its bytes are looked up first. A text
   // carries no values, so the record's are cleared for every other event.
   // The other kinds follow in the order of how often documents hold them:
-  // returns, fixed-length codes (mostly attributes), hyphens.
+  // returns, attribute codes, the other fixed-length codes, hyphens.
   if (kByteClass[b] & kRunText) {
     read_text_run();
     return;
@@ -191,6 +191,8 @@ void Reader::read_event() {
   clear_record();
   if (b < 0x20) {
     read_control_byte(b);
+  } else if (b == 0xC3 || b == 0xC4) {
+    read_attribute_code(b);
   } else if (b >= 0xC0 && b <= 0xCF) {
     read_fixed_code(b);
   } else if (b == kHyphen) {
