@@ -135,9 +135,9 @@ void Writer::buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
 // A font byte goes where the text it belongs to goes: into the header text,
 // the pending index or list line, the held aligned run, or, in the body, the
 // buffer of font characters that opens or closes around the next text.
-void Writer::route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
+void Writer::route_aside(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
   if (b == 0) return;
-  // Mostly none of the rare states is set: the byte goes into the buffer.
+  // With none of the rare states set the byte goes into the buffer.
   if (!s_.rare.any()) {
     buffer_byte(body_buffer, b);
     s_.line_open = true;

@@ -270,7 +270,17 @@ class Writer {
   void pad_spaces(int16_t n);
   void route_on(uint8_t b) { route(b, s_.fonts_on); }
   void route_off(uint8_t b) { route(b, s_.fonts_off); }
-  void route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer);
+  // Inline: mostly no rare state is set and the byte goes into the body
+  // buffer; every other byte takes the whole of route_aside.
+  void route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
+    if (b != 0 && !s_.rare.any()) {
+      body_buffer.append(b);
+      s_.line_open = true;
+      return;
+    }
+    route_aside(b, body_buffer);
+  }
+  [[gnu::noinline]] void route_aside(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer);
   void end_line();
 
  private:

@@ -58,16 +58,32 @@ constexpr std::array<uint8_t, 16> kWalkStep = {4, 9, 1, 3, 3, 5, 6, 1, 1, 1, 1, 
 using console::Marks16;
 using console::Vector16;
 
+// One bit per byte of p[0..16) that ends a text run: read as signed bytes,
+// the text bytes 20h-7Fh are exactly the bytes above 1Fh (80h-FFh are
+// negative); a hyphen lane is above 1Fh too, and the exclusive or takes it
+// out again.
+[[gnu::always_inline]] inline uint32_t text_stops(const uint8_t* p) {
+  const Marks16 v = Marks16(console::load16(p));
+  return console::marked_lanes((v > 0x1F) ^ (v == kHyphen)) ^ 0xFFFF;
+}
+
 // The end of the text bytes (20h-7Fh other than 2Dh) that start at p, at
 // most at end. Documents are mostly text, so the text run takes them sixteen
-// bytes at a time: read as signed bytes, 20h-7Fh are exactly the bytes above
-// 1Fh (80h-FFh are negative); a byte that is not text, or 2Dh, ends the text.
+// bytes at a time. Mostly the window holds far more than a run of text: four
+// steps of sixteen go without a test of the end between them while 64 bytes
+// are left, and a run of a few dozen bytes ends in the first two or three.
 [[gnu::always_inline]] inline uint8_t* text_end(uint8_t* p, const uint8_t* end) {
+  for (; end - p >= 64; p += 64) {
+    if (const uint32_t stops = text_stops(p); stops != 0) return p + std::countr_zero(stops);
+    if (const uint32_t stops = text_stops(p + 16); stops != 0)
+      return p + 16 + std::countr_zero(stops);
+    if (const uint32_t stops = text_stops(p + 32); stops != 0)
+      return p + 32 + std::countr_zero(stops);
+    if (const uint32_t stops = text_stops(p + 48); stops != 0)
+      return p + 48 + std::countr_zero(stops);
+  }
   for (; end - p >= 16; p += 16) {
-    const Marks16 v = Marks16(console::load16(p));
-    // A hyphen lane is above 1Fh too: the exclusive or takes it out again.
-    const Marks16 text = (v > 0x1F) ^ (v == kHyphen);
-    const uint32_t stops = console::marked_lanes(text) ^ 0xFFFF;
+    const uint32_t stops = text_stops(p);
     if (stops != 0) return p + std::countr_zero(stops);
   }
   while (p < end && (kByteClass[*p] & kRunText) != 0) ++p;
@@ -167,7 +183,7 @@ void Reader::read_event() {
   // Text is the most common event: its bytes are looked up first. A text
   // carries no values, so the record's are cleared for every other event.
   // The other kinds follow in the order of how often documents hold them:
-  // returns, fixed-length codes (mostly attributes), hyphens.
+  // returns, attribute codes, the other fixed-length codes, hyphens.
   if (kByteClass[b] & kRunText) {
     read_text_run();
     return;
@@ -175,6 +191,8 @@ void Reader::read_event() {
   clear_record();
   if (b < 0x20) {
     read_control_byte(b);
+  } else if (b == 0xC3 || b == 0xC4) {
+    read_attribute_code(b);
   } else if (b >= 0xC0 && b <= 0xCF) {
     read_fixed_code(b);
   } else if (b == kHyphen) {
@@ -215,7 +233,19 @@ void Reader::read_hard_return() {
   count_line();
 }
 
+// Mostly an earlier search has shown that no indent lies ahead, and the
+// return is a line end; otherwise read_soft_return_checked checks the line.
 void Reader::read_soft_return() {
+  if (!no_indent_byte_ahead()) {
+    read_soft_return_checked();
+    return;
+  }
+  record_.value[0] = byte_at(0) == kFontGroup ? 1 : 0;
+  record_.event = ev::line_end;
+  count_line();
+}
+
+void Reader::read_soft_return_checked() {
   if (single_indent_check(0)) return;
   record_.value[0] = byte_at(0) == kFontGroup ? 1 : 0;
   count_line();

@@ -31,15 +31,9 @@ void Reader::read_fixed_code(uint8_t code) {
       return;
     }
     case 0xC3:
-    case 0xC4: {
-      uint8_t attribute = byte_at(1);
-      if (attribute <= 15) {
-        int16_t first = code == 0xC3 ? ev::attribute_on : ev::attribute_off;
-        record_.event = static_cast<int16_t>(first + attribute);
-      }
-      consume(3);
+    case 0xC4:
+      read_attribute_code(code);
       return;
-    }
     case 0xC5:
       record_.event = ev::block_protect;
       record_.kind[0] = byte_at(1) == 0 ? 1 : 0;

@@ -48,11 +48,11 @@ class Reader {
   uint16_t line_count() const { return line_count_; }
 
   // File offset of the read position: where the next event's bytes start.
-  uint64_t read_offset() const { return window_offset_ + pos_; }
+  uint64_t read_offset() const { return buffer_offset_ + base_ + pos_; }
   // File offset where the bytes of the last event began: read_event moves the
   // window start to the read position before it decodes an event, and the
   // window start stays there until the next read_event.
-  uint64_t event_offset() const { return window_offset_; }
+  uint64_t event_offset() const { return buffer_offset_ + base_; }
   uint32_t document_start() const { return document_start_; }
   uint8_t minor_version() const { return minor_version_; }
   bool in_header_footer() const { return in_header_footer_; }
@@ -79,7 +79,6 @@ class Reader {
       continue_past_held();
     } else {
       base_ += pos_;
-      window_offset_ += pos_;
       pos_ = 0;
     }
     const uint32_t held = data_end_ - base_;
@@ -144,6 +143,8 @@ class Reader {
   [[gnu::always_inline]] inline void read_control_byte(uint8_t b);
   void read_hard_return();
   void read_soft_return();
+  // A soft return whose line may be an indented paragraph start.
+  [[gnu::noinline]] void read_soft_return_checked();
   void produce_pending_return();
   // Inline: every line is checked, and few hold an indent: without a C2h byte
   // anywhere in the bytes held the walk cannot count one.
@@ -153,6 +154,18 @@ class Reader {
     return single_indent_walk(from, held);
   }
   bool single_indent_walk(uint32_t from, uint32_t held);
+  // Whether an earlier search has already shown the bytes held from the read
+  // position on to hold no C2h byte: then single_indent_check(0) is false
+  // without a search or a walk.
+  bool no_indent_byte_ahead() const {
+    const uint32_t held = held_from(0);
+    if (held == 0) return true;
+    const uint32_t from = base_ + pos_;
+    const uint32_t to = from + held;
+    const IndentSearch& s = indent_search_;
+    if (from < s.from || from > s.to) return false;
+    return s.found ? s.at >= from && s.at >= to : to <= s.to;
+  }
   // Inline: mostly an earlier search has looked at buffer_[from .. to) already,
   // and its result answers without a search.
   bool indent_byte_within(uint32_t from, uint32_t to) {
@@ -178,6 +191,16 @@ class Reader {
 
   // fixed_codes.cpp
   void read_fixed_code(uint8_t code);
+  // C3h and C4h, an attribute on and off: the fixed-length codes documents
+  // hold most of, read inline in read_event.
+  void read_attribute_code(uint8_t code) {
+    const uint8_t attribute = byte_at(1);
+    if (attribute <= 15) {
+      const int16_t first = code == 0xC3 ? ev::attribute_on : ev::attribute_off;
+      record_.event = static_cast<int16_t>(first + attribute);
+    }
+    consume(3);
+  }
   void read_tab_code();
   uint16_t count_centred_characters(uint32_t from) const;
 
@@ -229,7 +252,10 @@ class Reader {
   uint32_t fill_ = 0;      // bytes the window holds, 0-8192
   uint32_t data_end_ = 0;  // end of the bytes read into buffer_
   bool end_of_input_ = false;
-  uint64_t window_offset_ = 0;  // file offset of the window start
+  // File offset of buffer_[0]; the window starts at file offset
+  // buffer_offset_ + base_, so that moving the window start is a change of
+  // base_ alone.
+  uint64_t buffer_offset_ = 0;
 
   // What the single-indent walk's search for indent bytes (C2h) has seen of
   // the buffer: buffer_[from .. to) holds none before `at` where `found`, none

@@ -21,7 +21,7 @@ void Reader::empty_window_at(uint64_t file_offset) {
   fill_ = 0;
   data_end_ = 0;
   end_of_input_ = false;
-  window_offset_ = file_offset;
+  buffer_offset_ = file_offset;
   if (input_ != nullptr && !input_->seek(file_offset)) read_error();
 }
 
@@ -42,19 +42,18 @@ bool Reader::fill_window_from(uint64_t file_offset, uint32_t length) {
 
 // A code longer than the data held was skipped: continue at its end.
 void Reader::continue_past_held() {
-  uint64_t target = window_offset_ + pos_;
   uint64_t physical = uint64_t{base_} + pos_;
+  uint64_t target = buffer_offset_ + physical;
   if (physical <= data_end_) {
     // The read-ahead already holds that part of the file, unchanged (the
     // reader writes only inside the window, which lies behind the target).
     base_ = static_cast<uint32_t>(physical);
-    window_offset_ = target;
     pos_ = 0;
   } else if (end_of_input_) {
     // Everything up to the end of the file was held: nothing is left there.
     forget_indent_search();
     base_ = data_end_ = pos_ = 0;
-    window_offset_ = target;
+    buffer_offset_ = target;
   } else {
     empty_window_at(target);
   }
@@ -67,6 +66,7 @@ void Reader::compact_and_top_up() {
   if (base_ > kBufferSize - kWindowSize) {
     forget_indent_search();
     std::memmove(buffer_.data(), buffer_.data() + base_, held);
+    buffer_offset_ += base_;
     base_ = 0;
     data_end_ = held;
   }

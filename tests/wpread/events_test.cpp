@@ -70,8 +70,9 @@ TEST(Events, TextRunEndsAtControlAndHighBytes) {
   EXPECT_EQ(seen[2].text, "c");
 }
 
-// Text runs are scanned several bytes at a time: every byte value ends the
-// run or is taken, at every place within and across those steps.
+// Text runs are scanned sixteen bytes at a time, in groups of four steps
+// while 64 bytes are left: every byte value ends the run or is taken, at
+// every place within and across those steps and groups.
 bool is_text_byte(int b) {
   return b >= 0x20 && b <= 0x7F && b != 0x2D;
 }
@@ -80,18 +81,18 @@ TEST(Events, EveryByteValueEndsTheRunOrIsTakenWhereverItStands) {
   ReaderHarness h;
   const std::vector<int> some = {0x00, 0x0A, 0x1F, 0x20, 0x2C, 0x2D,
                                  0x2E, 0x7F, 0x80, 0xA9, 0xAD, 0xFF};
-  for (int at = 1; at <= 18; ++at) {
+  for (int at = 1; at <= 70; ++at) {
     for (int b = 0; b < 256; ++b) {
       if (at != 11 && std::find(some.begin(), some.end(), b) == some.end()) continue;
       SCOPED_TRACE(testing::Message() << "byte " << b << " after " << at << " letters");
       const std::string before(static_cast<size_t>(at), 'a');
-      h.start(text(before) + bytes({static_cast<uint8_t>(b)}) + repeat('z', 20));
+      h.start(text(before) + bytes({static_cast<uint8_t>(b)}) + repeat('z', 80));
       const Seen first = h.events(1).at(0);
       EXPECT_EQ(first.event, ev::text);
       if (is_text_byte(b)) {
-        EXPECT_EQ(first.text, before + char(b) + std::string(20, 'z'));
+        EXPECT_EQ(first.text, before + char(b) + std::string(80, 'z'));
       } else if (b == 0xA9) {
-        EXPECT_EQ(first.text, before + "-" + std::string(20, 'z'));
+        EXPECT_EQ(first.text, before + "-" + std::string(80, 'z'));
       } else {
         EXPECT_EQ(first.text, before);
       }
