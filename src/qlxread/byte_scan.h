@@ -38,7 +38,7 @@ inline constexpr auto kTextByte = [] {
 template <bool kHeader>
 inline size_t text_length_of(const uint8_t* p, size_t n) {
   size_t i = 0;
-  for (; n - i >= 16; i += 16) {
+  for (size_t chunks = n / 16; chunks != 0; --chunks, i += 16) {
     const Vector16 v = load16(p + i);
     // The bytes taken as signed: 32 to 127 are exactly those not below 32, as
     // 128 to 255 are negative, so one comparison finds every byte outside.
@@ -71,7 +71,7 @@ inline LineScan scan_line(const uint8_t* p, size_t n) {
   static_assert(qlx::kLf <= 14 && qlx::kTabStopMarker <= 14 && qlx::kCtrlK <= 14);
   uint32_t markers = 0, ctrl_ks = 0;
   size_t i = 0;
-  for (; n - i >= 16; i += 16) {
+  for (size_t chunks = n / 16; chunks != 0; --chunks, i += 16) {
     const Vector16 v = load16(p + i);
     // The three bytes looked for are below 15, and most chunks of a line hold
     // no such byte at all: one comparison passes them.
