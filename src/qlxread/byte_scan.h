@@ -38,11 +38,19 @@ inline constexpr auto kTextByte = [] {
 template <bool kHeader>
 inline size_t text_length_of(const uint8_t* p, size_t n) {
   size_t i = 0;
-  for (; n - i >= 16; i += 16) {
+  for (size_t chunks = n / 16; chunks != 0; --chunks, i += 16) {
     const Vector16 v = load16(p + i);
     // The bytes taken as signed: 32 to 127 are exactly those not below 32, as
     // 128 to 255 are negative, so one comparison finds every byte outside.
+#if defined(__SSE2__)
+    // With SSE2 that comparison is the signed difference with 32, saturated:
+    // it is negative exactly for those bytes, and the lanes are marked by
+    // their sign bits alone.
+    const __m128i below = _mm_subs_epi8(reinterpret_cast<__m128i>(v), _mm_set1_epi8(32));
+    Marks16 stops = reinterpret_cast<Marks16>(below) | Marks16(v == qlx::kHyphen);
+#else
     Marks16 stops = (Marks16(v) < 32) | Marks16(v == qlx::kHyphen);
+#endif
     if constexpr (kHeader) stops |= Marks16(v == '$');
     const uint32_t lanes = marked_lanes(stops);
     if (lanes != 0) return i + static_cast<size_t>(std::countr_zero(lanes));
@@ -63,7 +71,7 @@ inline LineScan scan_line(const uint8_t* p, size_t n) {
   static_assert(qlx::kLf <= 14 && qlx::kTabStopMarker <= 14 && qlx::kCtrlK <= 14);
   uint32_t markers = 0, ctrl_ks = 0;
   size_t i = 0;
-  for (; n - i >= 16; i += 16) {
+  for (size_t chunks = n / 16; chunks != 0; --chunks, i += 16) {
     const Vector16 v = load16(p + i);
     // The three bytes looked for are below 15, and most chunks of a line hold
     // no such byte at all: one comparison passes them.

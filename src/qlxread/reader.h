@@ -245,19 +245,20 @@ class Reader {
   NoteSettings notes_;
   HeaderFooterSettings header_footer_;
 
-  // Line state.
-  bool at_line_start_ = true;
+  // Line state. The flags every line end sets stand side by side, so that
+  // the compiler may store them together.
   int16_t previous_line_end_ = ST_HARD_RETURN;
+  int16_t column_ = 0;
+  bool at_line_start_ = true;
   bool previous_end_was_hard_ = true;
   bool paragraph_end_seen_ = false;
-  bool hanging_forced_hard_ = false;
+  bool index_entry_line_ = false;
   bool tab_marker_line_ = false;
+  bool hanging_forced_hard_ = false;
   bool skip_leading_spaces_ = false;
   bool remeasure_pending_ = false;
-  int16_t column_ = 0;
   bool first_line_ = false;
   uint32_t line_counter_ = 0;
-  bool index_entry_line_ = false;
 
   // What next_state does before it reads the next construct, or instead of
   // it. Each is set rarely: next_state asks them all at once, and only when
