@@ -278,26 +278,6 @@ void Writer::dispatch_other_event(const wpread::EventRecord& event) {
   ev_ = &no_event_;
 }
 
-void Writer::write_text(const wpread::EventRecord& event) {
-  const std::string_view t = text_of(event);
-  const auto* p = reinterpret_cast<const uint8_t*>(t.data());
-  // Mostly the text goes straight to the file: the ruler of a new line and
-  // the font characters go in front of it. The rare states cannot change on
-  // the way, as the ruler and the font buffers touch none of them; nor does
-  // anything on the way read the event record beyond the text.
-  if (!s_.rare.any()) {
-    emit_ruler();
-    write_out(s_.fonts_off);
-    write_out(s_.fonts_on);
-    put_bytes(p, t.size());
-    text_written(static_cast<int16_t>(t.size()));
-    return;
-  }
-  ev_ = &event;
-  write_text_aside(p, t.size());
-  ev_ = &no_event_;
-}
-
 void Writer::write_text_aside(const uint8_t* p, size_t size) {
   const auto n = static_cast<int16_t>(size);
   if (s_.rare.header_mode != HeaderMode::none) {

@@ -209,8 +209,10 @@ class Writer {
   // inline. The text's handler makes the record the event being dispatched
   // only on the paths that may read it. Attribute switches and hyphens, the
   // next most common, are passed on inline too, with the record made the
-  // event being dispatched as for every other event.
-  void dispatch_event(const wpread::EventRecord& event) {
+  // event being dispatched as for every other event. Always inline, with the
+  // common path of a text in it: the conversion loop then takes a text with
+  // no call and no frame of its own.
+  [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
     const int16_t e = event.event;
     if (e == wpread::ev::text) {
       write_text(event);
@@ -292,7 +294,26 @@ class Writer {
 
   // dispatcher.cpp
   void dispatch_other_event(const wpread::EventRecord& event);
-  void write_text(const wpread::EventRecord& event);
+  // Inline in dispatch_event: text runs are most of the events, and mostly
+  // the text goes straight to the file: the ruler of a new line and the font
+  // characters go in front of it. The rare states cannot change on the way,
+  // as the ruler and the font buffers touch none of them; nor does anything
+  // on the way read the event record beyond the text.
+  [[gnu::always_inline]] void write_text(const wpread::EventRecord& event) {
+    const std::string_view t = text_of(event);
+    const auto* p = reinterpret_cast<const uint8_t*>(t.data());
+    if (!s_.rare.any()) {
+      emit_ruler();
+      write_out(s_.fonts_off);
+      write_out(s_.fonts_on);
+      put_bytes(p, t.size());
+      text_written(static_cast<int16_t>(t.size()));
+      return;
+    }
+    ev_ = &event;
+    write_text_aside(p, t.size());
+    ev_ = &no_event_;
+  }
   // The text of a write_text that one of the rare states turns aside.
   [[gnu::noinline]] void write_text_aside(const uint8_t* p, size_t size);
   // The line state once a text of n bytes has gone to the file.
