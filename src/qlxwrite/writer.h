@@ -218,7 +218,7 @@ class Writer {
       write_text(event);
     } else if (e == wpread::ev::line_end) {
       ev_ = &event;
-      end_line();
+      end_line_steps();
       ev_ = &no_event_;
     } else if (static_cast<uint16_t>(e - wpread::ev::attribute_on) < 16) {
       ev_ = &event;
@@ -286,6 +286,39 @@ class Writer {
   void end_line();
 
  private:
+  // The steps of end_line, always inline in dispatch_event: every line ends
+  // with one, and mostly the common path below is all it takes.
+  [[gnu::always_inline]] void end_line_steps() {
+    // Mostly a line ends in the body with none of the rare states set, nothing
+    // held, collected or still due, and no font on: of all the steps below only
+    // the font buffers, the paragraph end and the CR LF have anything to do then.
+    const uint32_t fonts_on_line = s_.attribute_on.bits | s_.font_change_on.bits |
+                                   s_.style_letter_on.bits | s_.style_attribute_on.bits;
+    // Asked as one OR of the states, each zero exactly when it is clear.
+    const uint64_t any_due = s_.rare.set_bits() | s_.held_text.size | s_.pending_lines.size |
+                             fonts_on_line | uint64_t{s_.skip_line_end} |
+                             uint64_t{s_.size_annotation_due} | uint64_t{format_.table_mode};
+    if (any_due == 0) {
+      s_.annotation_font = 0;
+      write_out(s_.fonts_off);
+      write_out(s_.fonts_on);
+      if (s_.hard_return_pending && s_.column > 0 && !s_.in_note) {
+        put_byte(qlx::kParagraphEnd);
+        s_.paragraph_start = true;
+      }
+      static constexpr uint8_t kCommonLineEnd[] = {qlx::kCr, qlx::kLf};
+      put_without_nul(kCommonLineEnd, sizeof kCommonLineEnd);
+      s_.line_open = false;
+      s_.hard_return_pending = false;
+      s_.column = 0;
+      s_.tab_column = 0;
+      s_.stop_run_column = 0;
+      s_.centre_run_column = 0;
+      s_.at_line_start = true;
+      return;
+    }
+    end_line_in_full();
+  }
   // output_lines.cpp, the fonts of a line end that has some on.
   [[gnu::noinline]] void close_line_fonts(bool change_follows);
   [[gnu::noinline]] void reopen_line_fonts(uint32_t any_on);
