@@ -395,16 +395,8 @@ void Writer::start_body_bytes() {
   s_.line_open = true;
 }
 
-void Writer::hard_hyphen() {
-  // Mostly the hyphen goes straight to the file, as text does (write_text).
-  if (!s_.rare.any()) {
-    emit_ruler();
-    s_.line_open = true;
-    write_out(s_.fonts_on);
-    put_byte(qlx::kHardHyphen);
-    s_.column = static_cast<int16_t>(s_.column + 1);
-    return;
-  }
+// A hard hyphen while one of the rare states is set.
+void Writer::hard_hyphen_aside() {
   if (s_.rare.header_mode != HeaderMode::none || s_.rare.in_index_entry) {
     pend_byte(qlx::kHardHyphen);
   } else if (holding(1)) {

@@ -361,7 +361,21 @@ class Writer {
   }
   void write_character();
   void soft_hyphen();
-  void hard_hyphen();
+  // Always inline in dispatch_event: mostly the hyphen goes straight to the
+  // file, as text does (write_text); hard_hyphen_aside takes it where one of
+  // the rare states is set.
+  [[gnu::always_inline]] void hard_hyphen() {
+    if (!s_.rare.any()) {
+      emit_ruler();
+      s_.line_open = true;
+      write_out(s_.fonts_on);
+      put_byte(qlx::kHardHyphen);
+      s_.column = static_cast<int16_t>(s_.column + 1);
+      return;
+    }
+    hard_hyphen_aside();
+  }
+  [[gnu::noinline]] void hard_hyphen_aside();
   void hard_space();
   void soft_page_break();
   void hard_page_break();
