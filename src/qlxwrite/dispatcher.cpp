@@ -47,8 +47,8 @@ std::string_view Writer::event_text() const {
   return text_of(*ev_);
 }
 
-// Every event but text, line ends, attribute switches and hyphens, which
-// dispatch_event hands on itself.
+// Every event but text, line ends, attribute switches, hyphens and extended
+// characters, which dispatch_event hands on itself.
 void Writer::dispatch_other_event(const wpread::EventRecord& event) {
   const int16_t e = event.event;
   ev_ = &event;
@@ -110,9 +110,6 @@ void Writer::dispatch_other_event(const wpread::EventRecord& event) {
       break;
     case ev::indent_left_right:
       left_right_indent();
-      break;
-    case ev::extended_character:
-      write_character();
       break;
     case ev::block_protect:
     case ev::conditional_end_of_page:
@@ -324,20 +321,8 @@ void Writer::write_text_aside(const uint8_t* p, size_t size) {
   text_written(n);
 }
 
-void Writer::write_character() {
-  s_.paragraph_start = false;
-  s_.line_open = true;
-  const auto c = static_cast<uint8_t>(ev_->value[0]);
-  if (c == 0) return;
-  // Mostly the character goes straight to the file, as text does (write_text).
-  if (!s_.rare.any()) {
-    emit_ruler();
-    write_out(s_.fonts_off);
-    write_out(s_.fonts_on);
-    put_byte(c);
-    s_.column = static_cast<int16_t>(s_.column + 1);
-    return;
-  }
+// A character other than NUL while one of the rare states is set.
+void Writer::write_character_aside(uint8_t c) {
   if (s_.rare.header_mode != HeaderMode::none) {
     header_append_byte(c);
     return;

@@ -207,11 +207,11 @@ class Writer {
   void write_prologue(std::string_view base_name);
   // Text and the line end are the most common events: they are tested first,
   // inline. The text's handler makes the record the event being dispatched
-  // only on the paths that may read it. Attribute switches and hyphens, the
-  // next most common, are passed on inline too, with the record made the
-  // event being dispatched as for every other event. Always inline, with the
-  // common path of a text in it: the conversion loop then takes a text with
-  // no call and no frame of its own.
+  // only on the paths that may read it. Attribute switches, hyphens and
+  // extended characters, the next most common, are passed on inline too, with
+  // the record made the event being dispatched as for every other event.
+  // Always inline, with the common path of a text in it: the conversion loop
+  // then takes a text with no call and no frame of its own.
   [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
     const int16_t e = event.event;
     if (e == wpread::ev::text) {
@@ -231,6 +231,10 @@ class Writer {
     } else if (e == wpread::ev::hyphen) {
       ev_ = &event;
       hard_hyphen();
+      ev_ = &no_event_;
+    } else if (e == wpread::ev::extended_character) {
+      ev_ = &event;
+      write_character();
       ev_ = &no_event_;
     } else {
       dispatch_other_event(event);
@@ -359,7 +363,25 @@ class Writer {
     s_.line_open = true;
     s_.column = static_cast<int16_t>(s_.column + n);
   }
-  void write_character();
+  // Always inline in dispatch_event: mostly the character goes straight to
+  // the file, as text does (write_text); write_character_aside takes it where
+  // one of the rare states is set.
+  [[gnu::always_inline]] void write_character() {
+    s_.paragraph_start = false;
+    s_.line_open = true;
+    const auto c = static_cast<uint8_t>(ev_->value[0]);
+    if (c == 0) return;
+    if (!s_.rare.any()) {
+      emit_ruler();
+      write_out(s_.fonts_off);
+      write_out(s_.fonts_on);
+      put_byte(c);
+      s_.column = static_cast<int16_t>(s_.column + 1);
+      return;
+    }
+    write_character_aside(c);
+  }
+  [[gnu::noinline]] void write_character_aside(uint8_t c);
   void soft_hyphen();
   // Always inline in dispatch_event: mostly the hyphen goes straight to the
   // file, as text does (write_text); hard_hyphen_aside takes it where one of
