@@ -47,8 +47,8 @@ std::string_view Writer::event_text() const {
   return text_of(*ev_);
 }
 
-// Every event but text, line ends, attribute switches and hyphens, which
-// dispatch_event hands on itself.
+// Every event but text, line ends, attribute switches, hyphens and extended
+// characters, which dispatch_event hands on itself.
 void Writer::dispatch_other_event(const wpread::EventRecord& event) {
   const int16_t e = event.event;
   ev_ = &event;
@@ -110,9 +110,6 @@ void Writer::dispatch_other_event(const wpread::EventRecord& event) {
       break;
     case ev::indent_left_right:
       left_right_indent();
-      break;
-    case ev::extended_character:
-      write_character();
       break;
     case ev::block_protect:
     case ev::conditional_end_of_page:
@@ -278,26 +275,6 @@ void Writer::dispatch_other_event(const wpread::EventRecord& event) {
   ev_ = &no_event_;
 }
 
-void Writer::write_text(const wpread::EventRecord& event) {
-  const std::string_view t = text_of(event);
-  const auto* p = reinterpret_cast<const uint8_t*>(t.data());
-  // Mostly the text goes straight to the file: the ruler of a new line and
-  // the font characters go in front of it. The rare states cannot change on
-  // the way, as the ruler and the font buffers touch none of them; nor does
-  // anything on the way read the event record beyond the text.
-  if (!s_.rare.any()) {
-    emit_ruler();
-    write_out(s_.fonts_off);
-    write_out(s_.fonts_on);
-    put_bytes(p, t.size());
-    text_written(static_cast<int16_t>(t.size()));
-    return;
-  }
-  ev_ = &event;
-  write_text_aside(p, t.size());
-  ev_ = &no_event_;
-}
-
 void Writer::write_text_aside(const uint8_t* p, size_t size) {
   const auto n = static_cast<int16_t>(size);
   if (s_.rare.header_mode != HeaderMode::none) {
@@ -344,20 +321,8 @@ void Writer::write_text_aside(const uint8_t* p, size_t size) {
   text_written(n);
 }
 
-void Writer::write_character() {
-  s_.paragraph_start = false;
-  s_.line_open = true;
-  const auto c = static_cast<uint8_t>(ev_->value[0]);
-  if (c == 0) return;
-  // Mostly the character goes straight to the file, as text does (write_text).
-  if (!s_.rare.any()) {
-    emit_ruler();
-    write_out(s_.fonts_off);
-    write_out(s_.fonts_on);
-    put_byte(c);
-    s_.column = static_cast<int16_t>(s_.column + 1);
-    return;
-  }
+// A character other than NUL while one of the rare states is set.
+void Writer::write_character_aside(uint8_t c) {
   if (s_.rare.header_mode != HeaderMode::none) {
     header_append_byte(c);
     return;
@@ -415,16 +380,8 @@ void Writer::start_body_bytes() {
   s_.line_open = true;
 }
 
-void Writer::hard_hyphen() {
-  // Mostly the hyphen goes straight to the file, as text does (write_text).
-  if (!s_.rare.any()) {
-    emit_ruler();
-    s_.line_open = true;
-    write_out(s_.fonts_on);
-    put_byte(qlx::kHardHyphen);
-    s_.column = static_cast<int16_t>(s_.column + 1);
-    return;
-  }
+// A hard hyphen while one of the rare states is set.
+void Writer::hard_hyphen_aside() {
   if (s_.rare.header_mode != HeaderMode::none || s_.rare.in_index_entry) {
     pend_byte(qlx::kHardHyphen);
   } else if (holding(1)) {

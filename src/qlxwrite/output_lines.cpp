@@ -186,35 +186,7 @@ void Writer::reopen_line_fonts(uint32_t any_on) {
 }
 
 void Writer::end_line() {
-  // Mostly a line ends in the body with none of the rare states set, nothing
-  // held, collected or still due, and no font on: of all the steps below only
-  // the font buffers, the paragraph end and the CR LF have anything to do then.
-  const uint32_t fonts_on_line = s_.attribute_on.bits | s_.font_change_on.bits |
-                                 s_.style_letter_on.bits | s_.style_attribute_on.bits;
-  // Asked as one OR of the states, each zero exactly when it is clear.
-  const uint64_t any_due = s_.rare.set_bits() | s_.held_text.size | s_.pending_lines.size |
-                           fonts_on_line | uint64_t{s_.skip_line_end} |
-                           uint64_t{s_.size_annotation_due} | uint64_t{format_.table_mode};
-  if (any_due == 0) {
-    s_.annotation_font = 0;
-    write_out(s_.fonts_off);
-    write_out(s_.fonts_on);
-    if (s_.hard_return_pending && s_.column > 0 && !s_.in_note) {
-      put_byte(qlx::kParagraphEnd);
-      s_.paragraph_start = true;
-    }
-    static constexpr uint8_t kCommonLineEnd[] = {qlx::kCr, qlx::kLf};
-    put_without_nul(kCommonLineEnd, sizeof kCommonLineEnd);
-    s_.line_open = false;
-    s_.hard_return_pending = false;
-    s_.column = 0;
-    s_.tab_column = 0;
-    s_.stop_run_column = 0;
-    s_.centre_run_column = 0;
-    s_.at_line_start = true;
-    return;
-  }
-  end_line_in_full();
+  end_line_steps();
 }
 
 // The former steps of every line end, in their order.

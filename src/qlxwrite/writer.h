@@ -207,16 +207,18 @@ class Writer {
   void write_prologue(std::string_view base_name);
   // Text and the line end are the most common events: they are tested first,
   // inline. The text's handler makes the record the event being dispatched
-  // only on the paths that may read it. Attribute switches and hyphens, the
-  // next most common, are passed on inline too, with the record made the
-  // event being dispatched as for every other event.
-  void dispatch_event(const wpread::EventRecord& event) {
+  // only on the paths that may read it. Attribute switches, hyphens and
+  // extended characters, the next most common, are passed on inline too, with
+  // the record made the event being dispatched as for every other event.
+  // Always inline, with the common path of a text in it: the conversion loop
+  // then takes a text with no call and no frame of its own.
+  [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
     const int16_t e = event.event;
     if (e == wpread::ev::text) {
       write_text(event);
     } else if (e == wpread::ev::line_end) {
       ev_ = &event;
-      end_line();
+      end_line_steps();
       ev_ = &no_event_;
     } else if (static_cast<uint16_t>(e - wpread::ev::attribute_on) < 16) {
       ev_ = &event;
@@ -229,6 +231,10 @@ class Writer {
     } else if (e == wpread::ev::hyphen) {
       ev_ = &event;
       hard_hyphen();
+      ev_ = &no_event_;
+    } else if (e == wpread::ev::extended_character) {
+      ev_ = &event;
+      write_character();
       ev_ = &no_event_;
     } else {
       dispatch_other_event(event);
@@ -284,6 +290,39 @@ class Writer {
   void end_line();
 
  private:
+  // The steps of end_line, always inline in dispatch_event: every line ends
+  // with one, and mostly the common path below is all it takes.
+  [[gnu::always_inline]] void end_line_steps() {
+    // Mostly a line ends in the body with none of the rare states set, nothing
+    // held, collected or still due, and no font on: of all the steps below only
+    // the font buffers, the paragraph end and the CR LF have anything to do then.
+    const uint32_t fonts_on_line = s_.attribute_on.bits | s_.font_change_on.bits |
+                                   s_.style_letter_on.bits | s_.style_attribute_on.bits;
+    // Asked as one OR of the states, each zero exactly when it is clear.
+    const uint64_t any_due = s_.rare.set_bits() | s_.held_text.size | s_.pending_lines.size |
+                             fonts_on_line | uint64_t{s_.skip_line_end} |
+                             uint64_t{s_.size_annotation_due} | uint64_t{format_.table_mode};
+    if (any_due == 0) {
+      s_.annotation_font = 0;
+      write_out(s_.fonts_off);
+      write_out(s_.fonts_on);
+      if (s_.hard_return_pending && s_.column > 0 && !s_.in_note) {
+        put_byte(qlx::kParagraphEnd);
+        s_.paragraph_start = true;
+      }
+      static constexpr uint8_t kCommonLineEnd[] = {qlx::kCr, qlx::kLf};
+      put_without_nul(kCommonLineEnd, sizeof kCommonLineEnd);
+      s_.line_open = false;
+      s_.hard_return_pending = false;
+      s_.column = 0;
+      s_.tab_column = 0;
+      s_.stop_run_column = 0;
+      s_.centre_run_column = 0;
+      s_.at_line_start = true;
+      return;
+    }
+    end_line_in_full();
+  }
   // output_lines.cpp, the fonts of a line end that has some on.
   [[gnu::noinline]] void close_line_fonts(bool change_follows);
   [[gnu::noinline]] void reopen_line_fonts(uint32_t any_on);
@@ -292,7 +331,26 @@ class Writer {
 
   // dispatcher.cpp
   void dispatch_other_event(const wpread::EventRecord& event);
-  void write_text(const wpread::EventRecord& event);
+  // Inline in dispatch_event: text runs are most of the events, and mostly
+  // the text goes straight to the file: the ruler of a new line and the font
+  // characters go in front of it. The rare states cannot change on the way,
+  // as the ruler and the font buffers touch none of them; nor does anything
+  // on the way read the event record beyond the text.
+  [[gnu::always_inline]] void write_text(const wpread::EventRecord& event) {
+    const std::string_view t = text_of(event);
+    const auto* p = reinterpret_cast<const uint8_t*>(t.data());
+    if (!s_.rare.any()) {
+      emit_ruler();
+      write_out(s_.fonts_off);
+      write_out(s_.fonts_on);
+      put_bytes(p, t.size());
+      text_written(static_cast<int16_t>(t.size()));
+      return;
+    }
+    ev_ = &event;
+    write_text_aside(p, t.size());
+    ev_ = &no_event_;
+  }
   // The text of a write_text that one of the rare states turns aside.
   [[gnu::noinline]] void write_text_aside(const uint8_t* p, size_t size);
   // The line state once a text of n bytes has gone to the file.
@@ -305,9 +363,41 @@ class Writer {
     s_.line_open = true;
     s_.column = static_cast<int16_t>(s_.column + n);
   }
-  void write_character();
+  // Always inline in dispatch_event: mostly the character goes straight to
+  // the file, as text does (write_text); write_character_aside takes it where
+  // one of the rare states is set.
+  [[gnu::always_inline]] void write_character() {
+    s_.paragraph_start = false;
+    s_.line_open = true;
+    const auto c = static_cast<uint8_t>(ev_->value[0]);
+    if (c == 0) return;
+    if (!s_.rare.any()) {
+      emit_ruler();
+      write_out(s_.fonts_off);
+      write_out(s_.fonts_on);
+      put_byte(c);
+      s_.column = static_cast<int16_t>(s_.column + 1);
+      return;
+    }
+    write_character_aside(c);
+  }
+  [[gnu::noinline]] void write_character_aside(uint8_t c);
   void soft_hyphen();
-  void hard_hyphen();
+  // Always inline in dispatch_event: mostly the hyphen goes straight to the
+  // file, as text does (write_text); hard_hyphen_aside takes it where one of
+  // the rare states is set.
+  [[gnu::always_inline]] void hard_hyphen() {
+    if (!s_.rare.any()) {
+      emit_ruler();
+      s_.line_open = true;
+      write_out(s_.fonts_on);
+      put_byte(qlx::kHardHyphen);
+      s_.column = static_cast<int16_t>(s_.column + 1);
+      return;
+    }
+    hard_hyphen_aside();
+  }
+  [[gnu::noinline]] void hard_hyphen_aside();
   void hard_space();
   void soft_page_break();
   void hard_page_break();

@@ -142,7 +142,8 @@ class Reader {
   // Inline in read_event: every line ends with one.
   [[gnu::always_inline]] inline void read_control_byte(uint8_t b);
   void read_hard_return();
-  void read_soft_return();
+  // Inline in read_event: most lines end with a soft return.
+  [[gnu::always_inline]] inline void read_soft_return();
   // A soft return whose line may be an indented paragraph start.
   [[gnu::noinline]] void read_soft_return_checked();
   void produce_pending_return();
@@ -186,7 +187,8 @@ class Reader {
   // plain one: the record's length, and consumed. Inline in both callers.
   [[gnu::always_inline]] inline void take_text_bytes();
   void read_single_byte_code(uint8_t b);
-  void count_line();
+  // Inline in every line end: each one counts a line.
+  [[gnu::always_inline]] inline void count_line();
   void render_unknown(uint32_t n);
 
   // fixed_codes.cpp
