@@ -64,7 +64,29 @@ class Reader {
   // holds tab-stop markers, that line prepared and ST_TAB_STOPS.
   void start_document();
   // Reads the next construct and fills record(); ST_END when no data is left.
-  void next_state();
+  //
+  // Most states come with nothing pending, outside a header or footer
+  // capture and with the buffer holding a whole window past the position:
+  // they are read straight away, and the window is that whole window.
+  // Otherwise (the last window of the file among them) next_state_pending
+  // takes the same steps with the pending work (and the read ahead of the
+  // input) in its place among them. Inline, as text runs, most of the
+  // states, then need no call of their own before the scan.
+  void next_state() {
+    if (pending_.any() || capture_.phase != 0 || position_ + kWindowBytes > filled_) {
+      next_state_pending();
+      return;
+    }
+    window_end_ = position_ + kWindowBytes;
+    const uint8_t b = buffer_[position_];
+    // A text run sets its state, text and length itself, whatever it finds:
+    // the clear of the record is for the other constructs.
+    if (scan::kTextByte[b]) {
+      read_text_run();
+      return;
+    }
+    read_other_construct(b);
+  }
 
   StateRecord& record() { return record_; }
   const StateRecord& record() const { return record_; }
@@ -127,6 +149,7 @@ class Reader {
 
   // tokenizer.cpp
   void next_state_pending();
+  void read_other_construct(uint8_t b);
   inline void read_construct(uint8_t b);
   void dispatch_control(uint8_t b);
   void font_toggle(int letter, uint8_t b);

@@ -77,24 +77,8 @@ void Reader::start_document() {
   }
 }
 
-// Most states come with nothing pending, outside a header or footer capture
-// and with the buffer holding a whole window past the position: they are read
-// straight away, and the window is that whole window. Otherwise (the last
-// window of the file among them) next_state_pending takes the same steps with
-// the pending work (and the read ahead of the input) in its place among them.
-void Reader::next_state() {
-  if (pending_.any() || capture_.phase != 0 || position_ + kWindowBytes > filled_) {
-    next_state_pending();
-    return;
-  }
-  window_end_ = position_ + kWindowBytes;
-  const uint8_t b = buffer_[position_];
-  // A text run sets its state, text and length itself, whatever it finds:
-  // the clear of the record is for the other constructs.
-  if (scan::kTextByte[b]) {
-    read_text_run();
-    return;
-  }
+// A construct that is not a text run, read straight away by next_state.
+void Reader::read_other_construct(uint8_t b) {
   record_.state = ST_NONE;
   record_.length = 0;
   read_construct(b);
