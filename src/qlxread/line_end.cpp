@@ -73,7 +73,7 @@ bool Reader::end_of_line() {
   // has made the line end hard already.
   bool soft = false;
   if (previous_line_end_ == ST_SOFT_RETURN && !pending_.forced_hard && !paragraph_end_seen_ &&
-      wrap_ && !v_flag_ && !s_flag_) {
+      ruler_flags_.wrap_alone()) {
     const size_t n = count_spaces(next);
     soft = static_cast<int>(n) == layout_.left_column && peek(next + n) != qlx::kCr &&
            peek(next + n) >= 0;
@@ -192,7 +192,7 @@ bool Reader::end_of_line_in_full(size_t next_start, scan::LineScan next_line) {
     default:
       break;
   }
-  soft = soft && wrap_ && !v_flag_ && !s_flag_;
+  soft = soft && ruler_flags_.wrap_alone();
   finish_line_end(soft);
   return false;
 }

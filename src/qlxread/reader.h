@@ -308,10 +308,22 @@ class Reader {
   // per-file reset of the font table), it needs no reset of its own.
   uint32_t letters_turned_on_ = 0;
 
-  // Ruler flags and word wrap.
-  bool wrap_ = true;
-  bool s_flag_ = false;
-  bool v_flag_ = false;
+  // Word wrap and the ruler flags. A line end stays soft only with wrap on
+  // and neither flag set: it asks the three at once.
+  struct RulerFlags {
+    bool wrap = true;
+    bool s_flag = false;
+    bool v_flag = false;
+    // Never set: it fills the flags up to four bytes, read as one value.
+    bool unused = false;
+    // A bool is stored as 0 or 1: the value equals that of wrap alone
+    // exactly when wrap is on and both flags are off.
+    bool wrap_alone() const {
+      return std::bit_cast<uint32_t>(*this) ==
+             std::bit_cast<uint32_t>(RulerFlags{true, false, false, false});
+    }
+  } ruler_flags_;
+  static_assert(sizeof(RulerFlags) == sizeof(uint32_t));
   int16_t ruler_column_ = 0;
 
   // .S: line height waiting for the next line end.

@@ -68,7 +68,7 @@ void Reader::start_document() {
     record_.state = ST_HARD_SPACE;
     step();
   } else if (b == qlx::kFillSpace) {
-    if (s_flag_) record_.state = ST_HARD_SPACE;
+    if (ruler_flags_.s_flag) record_.state = ST_HARD_SPACE;
     step();
   } else {
     record_.state = ST_HIGH_CHAR;
