@@ -243,6 +243,7 @@ void Reader::reset() {
   line_height_pending_ = false;
   line_height_ = 0;
   capture_ = Capture{};
+  pending_.capture_phase = 0;
 }
 
 }  // namespace qlxread

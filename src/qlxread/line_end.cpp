@@ -205,7 +205,8 @@ bool Reader::end_of_line_in_full(size_t next_start, scan::LineScan next_line) {
 // text. Inside a header or footer line the capture ends the line itself.
 void Reader::end_of_command_line() {
   const size_t lf = find_lf(position_);
-  if (lf >= window_end_ && capture_.phase == 0 && !(window_end_ == filled_ && end_reached_)) {
+  if (lf >= window_end_ && pending_.capture_phase == 0 &&
+      !(window_end_ == filled_ && end_reached_)) {
     pending_.skip_line = true;
     position_ = window_end_;
     at_line_start_ = true;

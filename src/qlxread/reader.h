@@ -73,7 +73,7 @@ class Reader {
   // input) in its place among them. Inline, as text runs, most of the
   // states, then need no call of their own before the scan.
   void next_state() {
-    if (pending_.any() || capture_.phase != 0 || position_ + kWindowBytes > filled_) {
+    if (pending_.any() || position_ + kWindowBytes > filled_) {
       next_state_pending();
       return;
     }
@@ -294,9 +294,13 @@ class Reader {
     // A command line longer than the window: the rest of it, up to its LF, is
     // stepped over before anything else is read.
     bool skip_line = false;
-    // Never set: they fill the flags up to eight bytes, read as one word.
-    bool unused[3] = {};
-    // A bool is stored as 0 or 1: the word is not zero exactly when a flag is set.
+    // The step of the header or footer capture under way (1 to 10), 0 for
+    // none: while one runs, each construct is read with the capture's checks.
+    uint8_t capture_phase = 0;
+    // Never set: they fill the fields up to eight bytes, read as one word.
+    bool unused[2] = {};
+    // A bool is stored as 0 or 1: the word is not zero exactly when a flag is
+    // set or a capture runs.
     bool any() const { return std::bit_cast<uint64_t>(*this) != 0; }
   } pending_;
   static_assert(sizeof(Pending) == sizeof(uint64_t));
@@ -332,8 +336,8 @@ class Reader {
 
   // Header and footer capture.
   static constexpr ptrdiff_t kNoIndex = PTRDIFF_MIN;
+  // Its step is pending_.capture_phase.
   struct Capture {
-    int phase = 0;
     bool due = false;
     uint8_t kind = 0;  // 'H' or 'F'
     int16_t selection = 0;
