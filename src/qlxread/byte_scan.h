@@ -75,7 +75,16 @@ inline LineScan scan_line(const uint8_t* p, size_t n) {
     const Vector16 v = load16(p + i);
     // The three bytes looked for are below 15, and most chunks of a line hold
     // no such byte at all: one comparison passes them.
+#if defined(__SSE2__)
+    // With SSE2 the bytes taken as signed, less 15 and saturated, are
+    // negative for those below 15 and for those of 128 and above, so that one
+    // instruction marks them by their sign bits; a chunk marked only for the
+    // latter takes the exact comparisons below and finds no byte there.
+    const __m128i low = _mm_subs_epi8(reinterpret_cast<__m128i>(v), _mm_set1_epi8(15));
+    if (marked_lanes(reinterpret_cast<Marks16>(low)) == 0) continue;
+#else
     if (marked_lanes(Marks16(v <= 14)) == 0) continue;
+#endif
     const uint32_t lf = marked_lanes(Marks16(v == qlx::kLf));
     uint32_t before = 0xFFFF;
     if (lf != 0) before = (1u << std::countr_zero(lf)) - 1;

@@ -37,7 +37,7 @@ void Reader::read_dot_command() {
     case '-':
       // The rest of the line is read as ordinary input.
       step_and_skip(true);
-      wrap_ = command == '+';
+      ruler_flags_.wrap = command == '+';
       return;
     case '.':
       // A comment: its text starts right after the second ".".

@@ -25,7 +25,7 @@ void Reader::begin_capture(uint8_t kind, int16_t selection, bool first_line) {
   record_.state = kind == 'H' ? ST_HEADER_BEGIN : ST_FOOTER_BEGIN;
   record_.values[0] = selection;
   capture_.selection = selection;
-  capture_.phase = 1;
+  pending_.capture_phase = 1;
   capture_.due = true;
   capture_.kind = kind;
   capture_.first_line = first_line;
@@ -140,7 +140,7 @@ void Reader::restore_step() {
 void Reader::run_capture_phase() {
   Capture& c = capture_;
   const bool header = c.kind == 'H';
-  switch (c.phase) {
+  switch (pending_.capture_phase) {
     case 1: {
       c.first_marker = c.second_marker = kNoIndex;
       c.left_part = c.centre_part = c.right_part = false;
@@ -153,7 +153,7 @@ void Reader::run_capture_phase() {
       if (header && current() == qlx::kCr && peek(position_ + 1) == qlx::kLf &&
           lower(peek(position_ + 4)) != 'h') {
         record_.state = ST_HF_END;
-        c.phase = 0;
+        pending_.capture_phase = 0;
         c.due = false;
         step(2);
         return;
@@ -175,11 +175,11 @@ void Reader::run_capture_phase() {
       } else if (c.first_marker != kNoIndex) {
         c.right_part = text_follows(static_cast<size_t>(c.first_marker), line_end);
       }
-      c.phase = 2;
+      pending_.capture_phase = 2;
       return;
     }
     case 2:
-      c.phase = 3;
+      pending_.capture_phase = 3;
       if (c.left_part) {
         c.due = !cut_at(c.first_marker != kNoIndex ? marker_index(c.first_marker)
                                                    : part_line_end(position_));
@@ -187,17 +187,17 @@ void Reader::run_capture_phase() {
       return;
     case 3:
       if (c.centre_part || c.right_part) {
-        c.phase = 4;
+        pending_.capture_phase = 4;
         if (c.centre_part) {
           record_.state = ST_HF_CENTRE;
           record_.values[0] = record_.values2[0] = 0;
         }
       } else {
-        c.phase = 9;
+        pending_.capture_phase = 9;
       }
       return;
     case 4:
-      c.phase = 5;
+      pending_.capture_phase = 5;
       if (c.centre_part) {
         // The centre part begins after the three dots of the first marker,
         // which is always there when a centre part is.
@@ -208,35 +208,35 @@ void Reader::run_capture_phase() {
     case 5:
       record_.state = ST_HF_PART_END;
       record_.values[0] = 2;
-      c.phase = 6;
+      pending_.capture_phase = 6;
       return;
     case 6:
       if (c.right_part) {
         record_.state = ST_HF_RIGHT;
         record_.values[0] = record_.values2[0] = 0;
-        c.phase = 7;
+        pending_.capture_phase = 7;
       } else {
-        c.phase = 9;
+        pending_.capture_phase = 9;
       }
       return;
     case 7: {
       const ptrdiff_t marker = c.second_marker != kNoIndex ? c.second_marker : c.first_marker;
       if (marker != kNoIndex) position_ = past_marker(marker);
       c.due = !cut_at(part_line_end(position_));
-      c.phase = 8;
+      pending_.capture_phase = 8;
       return;
     }
     case 8:
       record_.state = ST_HF_PART_END;
       record_.values[0] = 1;
-      c.phase = 9;
+      pending_.capture_phase = 9;
       return;
     case 9:
       if (c.overlong && !drop_overlong_rest()) return;
       end_of_command_line();
       record_.state = ST_HARD_RETURN;
       step();
-      c.phase = 10;
+      pending_.capture_phase = 10;
       return;
     case 10: {
       // The next .H line (.F line) continues the header (footer).
@@ -249,7 +249,7 @@ void Reader::run_capture_phase() {
                     (next == 'R' && c.selection == 2) || (next == 'L' && c.selection == 4);
       }
       if (continues) {
-        c.phase = 1;
+        pending_.capture_phase = 1;
         position_ = q + 3;
         if ((next == 'R' && c.selection == 2) || (next == 'L' && c.selection == 4)) step();
         step_and_skip(true);
@@ -258,13 +258,13 @@ void Reader::run_capture_phase() {
       } else {
         record_.state = ST_HF_END;
         c.due = false;
-        c.phase = 0;
+        pending_.capture_phase = 0;
         c.first_line = false;
       }
       return;
     }
     default:
-      c.phase = 0;
+      pending_.capture_phase = 0;
       c.due = false;
       return;
   }

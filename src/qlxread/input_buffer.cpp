@@ -236,13 +236,14 @@ void Reader::reset() {
   index_entry_line_ = false;
   pending_.skip_line = false;
 
-  wrap_ = true;
-  s_flag_ = false;
-  v_flag_ = false;
+  ruler_flags_.wrap = true;
+  ruler_flags_.s_flag = false;
+  ruler_flags_.v_flag = false;
   ruler_column_ = 0;
   line_height_pending_ = false;
   line_height_ = 0;
   capture_ = Capture{};
+  pending_.capture_phase = 0;
 }
 
 }  // namespace qlxread

@@ -73,7 +73,7 @@ bool Reader::end_of_line() {
   // has made the line end hard already.
   bool soft = false;
   if (previous_line_end_ == ST_SOFT_RETURN && !pending_.forced_hard && !paragraph_end_seen_ &&
-      wrap_ && !v_flag_ && !s_flag_) {
+      ruler_flags_.wrap_alone()) {
     const size_t n = count_spaces(next);
     soft = static_cast<int>(n) == layout_.left_column && peek(next + n) != qlx::kCr &&
            peek(next + n) >= 0;
@@ -192,7 +192,7 @@ bool Reader::end_of_line_in_full(size_t next_start, scan::LineScan next_line) {
     default:
       break;
   }
-  soft = soft && wrap_ && !v_flag_ && !s_flag_;
+  soft = soft && ruler_flags_.wrap_alone();
   finish_line_end(soft);
   return false;
 }
@@ -205,7 +205,8 @@ bool Reader::end_of_line_in_full(size_t next_start, scan::LineScan next_line) {
 // text. Inside a header or footer line the capture ends the line itself.
 void Reader::end_of_command_line() {
   const size_t lf = find_lf(position_);
-  if (lf >= window_end_ && capture_.phase == 0 && !(window_end_ == filled_ && end_reached_)) {
+  if (lf >= window_end_ && pending_.capture_phase == 0 &&
+      !(window_end_ == filled_ && end_reached_)) {
     pending_.skip_line = true;
     position_ = window_end_;
     at_line_start_ = true;

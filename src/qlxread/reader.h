@@ -64,7 +64,29 @@ class Reader {
   // holds tab-stop markers, that line prepared and ST_TAB_STOPS.
   void start_document();
   // Reads the next construct and fills record(); ST_END when no data is left.
-  void next_state();
+  //
+  // Most states come with nothing pending, outside a header or footer
+  // capture and with the buffer holding a whole window past the position:
+  // they are read straight away, and the window is that whole window.
+  // Otherwise (the last window of the file among them) next_state_pending
+  // takes the same steps with the pending work (and the read ahead of the
+  // input) in its place among them. Inline, as text runs, most of the
+  // states, then need no call of their own before the scan.
+  void next_state() {
+    if (pending_.any() || position_ + kWindowBytes > filled_) {
+      next_state_pending();
+      return;
+    }
+    window_end_ = position_ + kWindowBytes;
+    const uint8_t b = buffer_[position_];
+    // A text run sets its state, text and length itself, whatever it finds:
+    // the clear of the record is for the other constructs.
+    if (scan::kTextByte[b]) {
+      read_text_run();
+      return;
+    }
+    read_other_construct(b);
+  }
 
   StateRecord& record() { return record_; }
   const StateRecord& record() const { return record_; }
@@ -127,6 +149,7 @@ class Reader {
 
   // tokenizer.cpp
   void next_state_pending();
+  void read_other_construct(uint8_t b);
   inline void read_construct(uint8_t b);
   void dispatch_control(uint8_t b);
   void font_toggle(int letter, uint8_t b);
@@ -271,9 +294,13 @@ class Reader {
     // A command line longer than the window: the rest of it, up to its LF, is
     // stepped over before anything else is read.
     bool skip_line = false;
-    // Never set: they fill the flags up to eight bytes, read as one word.
-    bool unused[3] = {};
-    // A bool is stored as 0 or 1: the word is not zero exactly when a flag is set.
+    // The step of the header or footer capture under way (1 to 10), 0 for
+    // none: while one runs, each construct is read with the capture's checks.
+    uint8_t capture_phase = 0;
+    // Never set: they fill the fields up to eight bytes, read as one word.
+    bool unused[2] = {};
+    // A bool is stored as 0 or 1: the word is not zero exactly when a flag is
+    // set or a capture runs.
     bool any() const { return std::bit_cast<uint64_t>(*this) != 0; }
   } pending_;
   static_assert(sizeof(Pending) == sizeof(uint64_t));
@@ -285,10 +312,22 @@ class Reader {
   // per-file reset of the font table), it needs no reset of its own.
   uint32_t letters_turned_on_ = 0;
 
-  // Ruler flags and word wrap.
-  bool wrap_ = true;
-  bool s_flag_ = false;
-  bool v_flag_ = false;
+  // Word wrap and the ruler flags. A line end stays soft only with wrap on
+  // and neither flag set: it asks the three at once.
+  struct RulerFlags {
+    bool wrap = true;
+    bool s_flag = false;
+    bool v_flag = false;
+    // Never set: it fills the flags up to four bytes, read as one value.
+    bool unused = false;
+    // A bool is stored as 0 or 1: the value equals that of wrap alone
+    // exactly when wrap is on and both flags are off.
+    bool wrap_alone() const {
+      return std::bit_cast<uint32_t>(*this) ==
+             std::bit_cast<uint32_t>(RulerFlags{true, false, false, false});
+    }
+  } ruler_flags_;
+  static_assert(sizeof(RulerFlags) == sizeof(uint32_t));
   int16_t ruler_column_ = 0;
 
   // .S: line height waiting for the next line end.
@@ -297,8 +336,8 @@ class Reader {
 
   // Header and footer capture.
   static constexpr ptrdiff_t kNoIndex = PTRDIFF_MIN;
+  // Its step is pending_.capture_phase.
   struct Capture {
-    int phase = 0;
     bool due = false;
     uint8_t kind = 0;  // 'H' or 'F'
     int16_t selection = 0;

@@ -42,7 +42,7 @@ void Reader::read_ruler() {
   if (first != 'R' && first != 'C' && first != 'S' && first != 'F' && first != 'J')
     layout_.paragraph_column = 0;
   layout_.pitch = 10;
-  s_flag_ = false;
+  ruler_flags_.s_flag = false;
 
   while (position_ < window_end_ && buffer_[position_] != qlx::kCr) {
     const int16_t c = ruler_column_;
@@ -50,10 +50,10 @@ void Reader::read_ruler() {
     switch (b) {
       case 'Y':
       case 'A':
-        wrap_ = true;
+        ruler_flags_.wrap = true;
         break;
       case 'N':
-        wrap_ = false;
+        ruler_flags_.wrap = false;
         break;
       case qlx::kPitchMark:
         layout_.pitch = read_pitch();
@@ -94,12 +94,12 @@ void Reader::read_ruler() {
         } else {
           layout_.right_column = static_cast<int16_t>(c + 1);
         }
-        if (b == 'S') s_flag_ = true;
+        if (b == 'S') ruler_flags_.s_flag = true;
         break;
       case 'V':
         // Verbatim: the rest of the ruler is not read.
         layout_.right_column = 80;
-        v_flag_ = true;
+        ruler_flags_.v_flag = true;
         end_of_command_line();
         ruler_column_ = 0;
         return;
@@ -111,7 +111,7 @@ void Reader::read_ruler() {
   }
   if (position_ >= window_end_) fatal(kRulerTooLong);
   ruler_column_ = 0;
-  v_flag_ = false;
+  ruler_flags_.v_flag = false;
   end_of_command_line();
 }
 

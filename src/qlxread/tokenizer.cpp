@@ -68,7 +68,7 @@ void Reader::start_document() {
     record_.state = ST_HARD_SPACE;
     step();
   } else if (b == qlx::kFillSpace) {
-    if (s_flag_) record_.state = ST_HARD_SPACE;
+    if (ruler_flags_.s_flag) record_.state = ST_HARD_SPACE;
     step();
   } else {
     record_.state = ST_HIGH_CHAR;
@@ -77,24 +77,8 @@ void Reader::start_document() {
   }
 }
 
-// Most states come with nothing pending, outside a header or footer capture
-// and with the buffer holding a whole window past the position: they are read
-// straight away, and the window is that whole window. Otherwise (the last
-// window of the file among them) next_state_pending takes the same steps with
-// the pending work (and the read ahead of the input) in its place among them.
-void Reader::next_state() {
-  if (pending_.any() || capture_.phase != 0 || position_ + kWindowBytes > filled_) {
-    next_state_pending();
-    return;
-  }
-  window_end_ = position_ + kWindowBytes;
-  const uint8_t b = buffer_[position_];
-  // A text run sets its state, text and length itself, whatever it finds:
-  // the clear of the record is for the other constructs.
-  if (scan::kTextByte[b]) {
-    read_text_run();
-    return;
-  }
+// A construct that is not a text run, read straight away by next_state.
+void Reader::read_other_construct(uint8_t b) {
   record_.state = ST_NONE;
   record_.length = 0;
   read_construct(b);
@@ -116,7 +100,7 @@ void Reader::next_state_pending() {
   // A construct inside a header part that jumped over the cut (a dot command
   // or a line end in the part's text) would leave the cut byte unrestored:
   // go back to the cut so that the capture goes on from there.
-  if (capture_.phase != 0 && capture_.cut_pending && position_ > capture_.cut_index) {
+  if (pending_.capture_phase != 0 && capture_.cut_pending && position_ > capture_.cut_index) {
     if (buffer_[capture_.cut_index] == 0) {
       position_ = capture_.cut_index;
     } else {
@@ -138,7 +122,7 @@ void Reader::next_state_pending() {
     }
     return;
   }
-  if (capture_.phase != 0 && capture_.due) {
+  if (pending_.capture_phase != 0 && capture_.due) {
     run_capture_phase();
     return;
   }
@@ -163,7 +147,7 @@ void Reader::dispatch_control(uint8_t b) {
     case 0:
       // During a header or footer capture the 0 byte is the cut that ends the
       // part being read.
-      if (capture_.phase != 0 && capture_.cut_pending && capture_.cut_index == position_) {
+      if (pending_.capture_phase != 0 && capture_.cut_pending && capture_.cut_index == position_) {
         restore_step();
         return;
       }
@@ -291,7 +275,7 @@ void Reader::read_text_run() {
       ++spaces;
     // A paragraph whose first line starts left of the margin is an outdent.
     if (layout_.paragraph_column < left && previous_end_was_hard_ && layout_.margin_kind == 11 &&
-        !tab_marker_line_ && capture_.phase == 0 && static_cast<int>(spaces) < left &&
+        !tab_marker_line_ && pending_.capture_phase == 0 && static_cast<int>(spaces) < left &&
         p + spaces < window_end_ && buffer_[p + spaces] != qlx::kCtrlK) {
       at_line_start_ = false;
       skip_leading_spaces_ = true;
@@ -313,7 +297,7 @@ void Reader::read_text_run() {
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
   // the run. Outside header and footer text that is all: one scan finds the
   // byte that ends the run.
-  if (capture_.phase != 0) {
+  if (pending_.capture_phase != 0) {
     record_.length = 0;
     read_header_text_run(p);
     return;

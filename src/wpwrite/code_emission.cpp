@@ -108,8 +108,8 @@ Writer::Writer(shell::Messages& messages, fonts::FontTable& font_table, fonts::L
 }
 
 void Writer::reset() {
-  page_format_written_ = false;
-  format_changed_ = false;
+  page_format_.written = false;
+  page_format_.changed = false;
   at_page_start_ = true;
   after_line_end_ = true;
   line_chars_ = 0;
@@ -396,7 +396,7 @@ void Writer::text_run(const StateRecord& record) {
   // Most runs: nothing is being captured, the page format is written and
   // unchanged and no extra top margin waits. The others take every step in
   // text_run_with_codes.
-  if (capture_.any() || !page_format_written_ || format_changed_ || layout_.extra_top_margin != 0) {
+  if (capture_.any() || !page_format_.current() || layout_.extra_top_margin != 0) {
     text_run_with_codes(text, n);
     return;
   }

@@ -93,7 +93,7 @@ void Writer::close_open_block() {
 
 void Writer::start_header_footer(bool footer, int16_t selection) {
   close_open_block();
-  if (!page_format_written_) write_page_format();
+  if (!page_format_.written) write_page_format();
   bool& kind = footer ? capture_.footer : capture_.header;
   if (footer) reader_.header_footer().footer_return_skip = false;
 

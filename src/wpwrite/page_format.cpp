@@ -41,7 +41,7 @@ void Writer::write_page_format() {
   margins.put16(4, left);
   margins.put16(6, right);
   put_file(margins);
-  page_format_written_ = true;
+  page_format_.written = true;
   // 0x82 is left justification, 0x81 full justification.
   if (justification_ == 0) {
     put_byte(0x82);
@@ -52,13 +52,13 @@ void Writer::write_page_format() {
     justify.put8(1, static_cast<uint8_t>(justification_));
     put_file(justify);
   }
-  format_changed_ = false;
+  page_format_.changed = false;
 }
 
 void Writer::set_justification(const StateRecord& record) {
   if (record.values2[2] != justification_) {
     justification_ = record.values2[2];
-    format_changed_ = true;
+    page_format_.changed = true;
   }
 }
 
@@ -94,7 +94,7 @@ void Writer::compute_margins(const StateRecord& record) {
   wp_left_margin_ = static_cast<int16_t>(col_to_wp(layout_.left_column) + layout_.left_offset);
   compute_right_margin(false);
   set_justification(record);
-  if (wp_left_margin_ != old_left || wp_right_margin_ != old_right) format_changed_ = true;
+  if (wp_left_margin_ != old_left || wp_right_margin_ != old_right) page_format_.changed = true;
 }
 
 // E and G rulers (hanging paragraphs): the left margin is the first-line
@@ -123,7 +123,7 @@ Code Writer::tab_set_code(std::span<const int16_t> positions) const {
 }
 
 void Writer::write_tab_stops() {
-  if (!page_format_written_) write_page_format();
+  if (!page_format_.written) write_page_format();
   auto stops = reader_.tab_stops();
   if (margin_shift_) {
     for (auto& stop : stops) {

@@ -218,7 +218,7 @@ class Writer {
   // Before any text: the page format code, when it is not written yet or
   // the format changed since.
   void ensure_page_format() {
-    if (!page_format_written_ || format_changed_) write_page_format();
+    if (!page_format_.current()) write_page_format();
   }
   void write_page_format();
   void compute_margins(const qlxread::StateRecord& record);
@@ -278,8 +278,18 @@ class Writer {
   uint16_t wp_version_ = 0;
 
   // Per file.
-  bool page_format_written_ = false;
-  bool format_changed_ = false;
+  // The page format code: written for the document yet, and changed since.
+  // Text wants it written and unchanged: it asks the two at once.
+  struct PageFormat {
+    bool written = false;
+    bool changed = false;
+    // A bool is stored as 0 or 1: the value equals that of written alone
+    // exactly when the code is written and unchanged since.
+    bool current() const {
+      return std::bit_cast<uint16_t>(*this) == std::bit_cast<uint16_t>(PageFormat{true, false});
+    }
+  } page_format_;
+  static_assert(sizeof(PageFormat) == sizeof(uint16_t));
   bool at_page_start_ = true;
   bool after_line_end_ = true;
   int16_t line_chars_ = 0;

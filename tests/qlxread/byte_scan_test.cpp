@@ -53,10 +53,12 @@ TEST(ByteScan, TextRunStopsAtTheEndOfTheBytes) {
     EXPECT_EQ(qlxread::scan::text_length_of<false>(bytes.data(), n), n);
 }
 
-// The filler is plain text, or control bytes near those looked for (CR, a
-// font byte, Ctrl-O) that a chunk may hold without a mark.
+// The filler is plain text, control bytes near those looked for (CR, a
+// font byte, Ctrl-O) that a chunk may hold without a mark, or bytes of 128
+// and above, which the first test of a chunk may take for bytes below 15.
 TEST(ByteScan, LineFindsItsLfAndOnlyTheMarksBeforeIt) {
-  for (uint8_t filler : {uint8_t{'a'}, qlx::kCr, uint8_t{1}, qlx::kCtrlO}) {
+  for (uint8_t filler :
+       {uint8_t{'a'}, qlx::kCr, uint8_t{1}, qlx::kCtrlO, uint8_t{0x80}, uint8_t{0xFF}}) {
     for (uint8_t mark : {qlx::kTabStopMarker, qlx::kCtrlK}) {
       for (size_t lf : {0, 3, 15, 16, 17, 33, 44}) {
         for (size_t at : {0, 2, 15, 16, 20, 32, 43, 46}) {
