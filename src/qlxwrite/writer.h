@@ -89,6 +89,20 @@ constexpr std::array<int8_t, 16> make_attribute_rows() {
 }
 constexpr std::array<int8_t, 16> kAttributeRow = make_attribute_rows();
 
+// The letter index of each byte, as Writer::letter_index gives it: 0-25 for a
+// letter in either case, -1 otherwise. An attribute's letter is a byte of the
+// font table, and one look-up finds its index.
+constexpr std::array<int8_t, 256> make_letter_indexes() {
+  std::array<int8_t, 256> indexes{};
+  for (int b = 0; b < 256; ++b) {
+    indexes[b] = static_cast<int8_t>(b >= 'a' && b <= 'z'   ? b - 'a'
+                                     : b >= 'A' && b <= 'Z' ? b - 'A'
+                                                            : -1);
+  }
+  return indexes;
+}
+constexpr std::array<int8_t, 256> kLetterIndex = make_letter_indexes();
+
 enum class HeaderMode : uint8_t { none, H, HR, HL, F, FR, FL };
 
 // Sizes of the writer's buffers. `pending_lines` holds a whole header or
@@ -514,7 +528,7 @@ class Writer {
   // Always inline in dispatch_event: after text and line ends, attribute
   // switches are the most common events, and they take only a few steps.
   [[gnu::always_inline]] void attribute_switch_on(int attribute) {
-    const int l = letter_index(attribute_letter(attribute));
+    const int l = kLetterIndex[attribute_letter(attribute)];
     if (s_.rare.margins_due) write_margins();
     emit_ruler();
     if (l >= 0) {
@@ -524,7 +538,7 @@ class Writer {
     s_.paragraph_start = false;
   }
   [[gnu::always_inline]] void attribute_switch_off(int attribute) {
-    const int l = letter_index(attribute_letter(attribute));
+    const int l = kLetterIndex[attribute_letter(attribute)];
     if (l < 0) return;
     s_.attribute_on.set(l, false);
     route_off(qlx::kFontByte[l]);
