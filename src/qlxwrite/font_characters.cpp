@@ -11,18 +11,6 @@ namespace qlxwrite {
 
 namespace {
 
-// The WordPerfect attribute number of each attribute row of the font table.
-constexpr int kRowAttribute[fonts::kAttributeRows] = {12, 15, 4,  3, 0, 1,  2,  5,
-                                                      8,  6,  13, 7, 9, 14, 10, 11};
-
-// The reverse: the attribute row of each WordPerfect attribute number 0-15.
-constexpr std::array<int8_t, 16> make_attribute_rows() {
-  std::array<int8_t, 16> rows{};
-  for (int r = 0; r < fonts::kAttributeRows; ++r) rows[kRowAttribute[r]] = static_cast<int8_t>(r);
-  return rows;
-}
-constexpr std::array<int8_t, 16> kAttributeRow = make_attribute_rows();
-
 bool is_letter(int32_t v) {
   return (v >= 'A' && v <= 'Z') || (v >= 'a' && v <= 'z');
 }
@@ -32,38 +20,6 @@ bool is_letter(int32_t v) {
 // The control byte of a letter in either case; 0 for A, G, T and non-letters.
 uint8_t Writer::font_byte(uint8_t letter) {
   return qlx::font_byte_of_letter(static_cast<char>(letter));
-}
-
-// 0-25 for a letter in either case, -1 otherwise.
-int Writer::letter_index(int32_t value) {
-  if (value >= 'a' && value <= 'z') return value - 'a';
-  if (value >= 'A' && value <= 'Z') return value - 'A';
-  return -1;
-}
-
-// Read from the row every time: the font file and the screen may have given
-// the attribute another letter.
-uint8_t Writer::attribute_letter(int attribute) const {
-  if (attribute < 0 || attribute >= 16) return 0;
-  return table_.rows[kAttributeRow[attribute]][0];
-}
-
-void Writer::attribute_switch_on(int attribute) {
-  const int l = letter_index(attribute_letter(attribute));
-  if (s_.rare.margins_due) write_margins();
-  emit_ruler();
-  if (l >= 0) {
-    route_on(qlx::kFontByte[l]);
-    s_.attribute_on.set(l, true);
-  }
-  s_.paragraph_start = false;
-}
-
-void Writer::attribute_switch_off(int attribute) {
-  const int l = letter_index(attribute_letter(attribute));
-  if (l < 0) return;
-  s_.attribute_on.set(l, false);
-  route_off(qlx::kFontByte[l]);
 }
 
 void Writer::pend_font_reference(int32_t font_number) {

@@ -77,6 +77,32 @@ struct LetterFlags {
   void clear() { bits = 0; }
 };
 
+// The WordPerfect attribute number of each attribute row of the font table.
+constexpr int kRowAttribute[fonts::kAttributeRows] = {12, 15, 4,  3, 0, 1,  2,  5,
+                                                      8,  6,  13, 7, 9, 14, 10, 11};
+
+// The reverse: the attribute row of each WordPerfect attribute number 0-15.
+constexpr std::array<int8_t, 16> make_attribute_rows() {
+  std::array<int8_t, 16> rows{};
+  for (int r = 0; r < fonts::kAttributeRows; ++r) rows[kRowAttribute[r]] = static_cast<int8_t>(r);
+  return rows;
+}
+constexpr std::array<int8_t, 16> kAttributeRow = make_attribute_rows();
+
+// The letter index of each byte, as Writer::letter_index gives it: 0-25 for a
+// letter in either case, -1 otherwise. An attribute's letter is a byte of the
+// font table, and one look-up finds its index.
+constexpr std::array<int8_t, 256> make_letter_indexes() {
+  std::array<int8_t, 256> indexes{};
+  for (int b = 0; b < 256; ++b) {
+    indexes[b] = static_cast<int8_t>(b >= 'a' && b <= 'z'   ? b - 'a'
+                                     : b >= 'A' && b <= 'Z' ? b - 'A'
+                                                            : -1);
+  }
+  return indexes;
+}
+constexpr std::array<int8_t, 256> kLetterIndex = make_letter_indexes();
+
 enum class HeaderMode : uint8_t { none, H, HR, HL, F, FR, FL };
 
 // Sizes of the writer's buffers. `pending_lines` holds a whole header or
@@ -487,10 +513,36 @@ class Writer {
 
   // font_characters.cpp
   static uint8_t font_byte(uint8_t letter);
-  static int letter_index(int32_t value);
-  uint8_t attribute_letter(int attribute) const;
-  void attribute_switch_on(int attribute);
-  void attribute_switch_off(int attribute);
+  // 0-25 for a letter in either case, -1 otherwise.
+  static int letter_index(int32_t value) {
+    if (value >= 'a' && value <= 'z') return value - 'a';
+    if (value >= 'A' && value <= 'Z') return value - 'A';
+    return -1;
+  }
+  // Read from the row every time: the font file and the screen may have given
+  // the attribute another letter.
+  uint8_t attribute_letter(int attribute) const {
+    if (attribute < 0 || attribute >= 16) return 0;
+    return table_.rows[kAttributeRow[attribute]][0];
+  }
+  // Always inline in dispatch_event: after text and line ends, attribute
+  // switches are the most common events, and they take only a few steps.
+  [[gnu::always_inline]] void attribute_switch_on(int attribute) {
+    const int l = kLetterIndex[attribute_letter(attribute)];
+    if (s_.rare.margins_due) write_margins();
+    emit_ruler();
+    if (l >= 0) {
+      route_on(qlx::kFontByte[l]);
+      s_.attribute_on.set(l, true);
+    }
+    s_.paragraph_start = false;
+  }
+  [[gnu::always_inline]] void attribute_switch_off(int attribute) {
+    const int l = kLetterIndex[attribute_letter(attribute)];
+    if (l < 0) return;
+    s_.attribute_on.set(l, false);
+    route_off(qlx::kFontByte[l]);
+  }
   void font_change();
   void size_comment();
   void style_font_on();

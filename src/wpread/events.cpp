@@ -167,13 +167,14 @@ void Reader::read_control_byte(uint8_t b) {
 
 void Reader::read_event() {
   refill_window();
-  if (fill_ == 0) {
+  // Mostly the window holds bytes and no line end is pending: one test finds
+  // that, and the end of the document is still found first.
+  if ((fill_ == 0) | pending_line_end_) {
     clear_record();
-    record_.event = ev::end_of_document;
-    return;
-  }
-  if (pending_line_end_) {
-    clear_record();
+    if (fill_ == 0) {
+      record_.event = ev::end_of_document;
+      return;
+    }
     produce_pending_return();
     return;
   }
