@@ -234,6 +234,12 @@ void Reader::read_hard_return() {
   count_line();
 }
 
+void Reader::read_line_end() {
+  record_.value[0] = byte_at(0) == kFontGroup ? 1 : 0;
+  count_line();
+  record_.event = ev::line_end;
+}
+
 // Mostly an earlier search has shown that no indent lies ahead, and the
 // return is a line end; otherwise read_soft_return_checked checks the line.
 void Reader::read_soft_return() {
@@ -241,24 +247,18 @@ void Reader::read_soft_return() {
     read_soft_return_checked();
     return;
   }
-  record_.value[0] = byte_at(0) == kFontGroup ? 1 : 0;
-  record_.event = ev::line_end;
-  count_line();
+  read_line_end();
 }
 
 void Reader::read_soft_return_checked() {
   if (single_indent_check(0)) return;
-  record_.value[0] = byte_at(0) == kFontGroup ? 1 : 0;
-  count_line();
-  record_.event = ev::line_end;
+  read_line_end();
 }
 
 // The return whose line single_indent_line announced; its byte was consumed
 // by the call that announced it.
 void Reader::produce_pending_return() {
-  record_.value[0] = byte_at(0) == kFontGroup ? 1 : 0;
-  count_line();
-  record_.event = ev::line_end;
+  read_line_end();
   pending_line_end_ = false;
 }
 

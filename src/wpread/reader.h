@@ -147,6 +147,10 @@ class Reader {
   // A soft return whose line may be an indented paragraph start.
   [[gnu::noinline]] void read_soft_return_checked();
   void produce_pending_return();
+  // A soft return's line end: whether a font group follows, and the line
+  // counted.
+  // Inline in both callers.
+  [[gnu::always_inline]] inline void read_line_end();
   // Inline: every line is checked, and few hold an indent: without a C2h byte
   // anywhere in the bytes held the walk cannot count one.
   bool single_indent_check(uint32_t from) {
@@ -160,22 +164,24 @@ class Reader {
   // without a search or a walk.
   bool no_indent_byte_ahead() const {
     const uint32_t held = held_from(0);
-    if (held == 0) return true;
-    const uint32_t from = base_ + pos_;
-    const uint32_t to = from + held;
+    return held == 0 || known_indent_byte(base_ + pos_, base_ + pos_ + held) == 0;
+  }
+  // What an earlier search has seen of buffer_[from .. to): 1 where it found a
+  // C2h byte there, 0 where it saw all of it without one, -1 where it cannot
+  // tell.
+  int known_indent_byte(uint32_t from, uint32_t to) const {
     const IndentSearch& s = indent_search_;
-    if (from < s.from || from > s.to) return false;
-    return s.found ? s.at >= from && s.at >= to : to <= s.to;
+    if (from >= s.from && from <= s.to) {
+      if (s.found && s.at >= from) return s.at < to ? 1 : 0;
+      if (!s.found && to <= s.to) return 0;
+    }
+    return -1;
   }
   // Inline: mostly an earlier search has looked at buffer_[from .. to) already,
   // and its result answers without a search.
   bool indent_byte_within(uint32_t from, uint32_t to) {
-    const IndentSearch& s = indent_search_;
-    if (from >= s.from && from <= s.to) {
-      if (s.found && s.at >= from) return s.at < to;
-      if (!s.found && to <= s.to) return false;
-    }
-    return search_indent_byte(from, to);
+    const int known = known_indent_byte(from, to);
+    return known >= 0 ? known == 1 : search_indent_byte(from, to);
   }
   bool search_indent_byte(uint32_t from, uint32_t to);
   void forget_indent_search() { indent_search_ = IndentSearch{}; }
