@@ -196,7 +196,7 @@ void Messages::show_first_progress() {
 void Messages::show_progress_in_full(int32_t count) {
   terminal_line_open_ = true;
   const auto shown = static_cast<int16_t>(static_cast<uint16_t>(count));
-  if (shown == shown_count_ + 1 && shown > 1 && count_text_[5] != '9') {
+  if (last_digit_counts_on(shown)) {
     // The common step: the last digit counts on.
     ++count_text_[5];
     shown_count_ = shown;
@@ -206,7 +206,7 @@ void Messages::show_progress_in_full(int32_t count) {
   } else {
     count_text(count);
   }
-  if (kProgressSize - progress_fill_ < 7) write_out_progress();
+  if (!room_for_count()) write_out_progress();
   std::memcpy(progress_.data() + progress_fill_, count_text_, 8);
   progress_fill_ += 7;
   // The clock is read once in a while.

@@ -45,8 +45,8 @@ class Messages {
   // show_progress_in_full.
   void show_progress(int32_t count) {
     const auto shown = static_cast<int16_t>(static_cast<uint16_t>(count));
-    if (shown == shown_count_ + 1 && shown > 1 && count_text_[5] != '9' &&
-        progress_fill_ <= kProgressSize - 7 && counts_since_clock_ + 1 != kCountsPerClockRead) {
+    if (last_digit_counts_on(shown) && room_for_count() &&
+        counts_since_clock_ + 1 != kCountsPerClockRead) {
       terminal_line_open_ = true;
       ++count_text_[5];
       shown_count_ = shown;
@@ -98,6 +98,13 @@ class Messages {
   bool find_whether_in_step();
   std::string_view count_text(int32_t count);
   [[gnu::noinline]] void show_progress_in_full(int32_t count);
+  // The count shown next is one on from the last, past the first, and only
+  // its last digit changes.
+  bool last_digit_counts_on(int16_t shown) const {
+    return shown == shown_count_ + 1 && shown > 1 && count_text_[5] != '9';
+  }
+  // The gathered counts have room for one more count and its carriage return.
+  bool room_for_count() const { return progress_fill_ <= kProgressSize - 7; }
   void show_first_progress();
   void write_out_progress();
   bool progress_shown_live();
