@@ -137,12 +137,6 @@ void Writer::buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
 // buffer of font characters that opens or closes around the next text.
 void Writer::route_aside(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
   if (b == 0) return;
-  // With none of the rare states set the byte goes into the buffer.
-  if (!s_.rare.any()) {
-    buffer_byte(body_buffer, b);
-    s_.line_open = true;
-    return;
-  }
   if (s_.rare.header_mode != HeaderMode::none) {
     header_append_byte(b);
   } else if (s_.rare.in_index_entry || s_.rare.in_list_entry) {

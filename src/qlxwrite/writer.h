@@ -89,16 +89,19 @@ constexpr std::array<int8_t, 16> make_attribute_rows() {
 }
 constexpr std::array<int8_t, 16> kAttributeRow = make_attribute_rows();
 
-// The letter index of each byte, as Writer::letter_index gives it: 0-25 for a
-// letter in either case, -1 otherwise. An attribute's letter is a byte of the
-// font table, and one look-up finds its index.
+// The letter index of a font letter or an event value: 0-25 for a letter in
+// either case, -1 otherwise.
+constexpr int letter_index(int32_t value) {
+  if (value >= 'a' && value <= 'z') return value - 'a';
+  if (value >= 'A' && value <= 'Z') return value - 'A';
+  return -1;
+}
+
+// letter_index of each byte: an attribute's letter is a byte of the font
+// table, and one look-up finds its index.
 constexpr std::array<int8_t, 256> make_letter_indexes() {
   std::array<int8_t, 256> indexes{};
-  for (int b = 0; b < 256; ++b) {
-    indexes[b] = static_cast<int8_t>(b >= 'a' && b <= 'z'   ? b - 'a'
-                                     : b >= 'A' && b <= 'Z' ? b - 'A'
-                                                            : -1);
-  }
+  for (int b = 0; b < 256; ++b) indexes[b] = static_cast<int8_t>(letter_index(b));
   return indexes;
 }
 constexpr std::array<int8_t, 256> kLetterIndex = make_letter_indexes();
@@ -513,12 +516,6 @@ class Writer {
 
   // font_characters.cpp
   static uint8_t font_byte(uint8_t letter);
-  // 0-25 for a letter in either case, -1 otherwise.
-  static int letter_index(int32_t value) {
-    if (value >= 'a' && value <= 'z') return value - 'a';
-    if (value >= 'A' && value <= 'Z') return value - 'A';
-    return -1;
-  }
   // Read from the row every time: the font file and the screen may have given
   // the attribute another letter.
   uint8_t attribute_letter(int attribute) const {
