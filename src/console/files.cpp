@@ -85,6 +85,7 @@ bool OutputFile::create(const std::string& path) {
   written_ = 0;
   fill_ = 0;
   buffer_.resize(kBufferSize);
+  open_room_ = kBufferSize;
   return true;
 }
 
@@ -106,7 +107,7 @@ bool write_all(int fd, const void* data, size_t n) {
 bool OutputFile::flush() {
   if (fd_ < 0) return false;
   if (fill_ > 0) {
-    if (!failed_ && !write_all(fd_, buffer_.data(), fill_)) failed_ = true;
+    if (!failed_ && !write_all(fd_, buffer_.data(), fill_)) fail();
     written_ += fill_;
     fill_ = 0;
   }
@@ -134,7 +135,7 @@ bool OutputFile::write_at(uint64_t offset, const void* data, size_t n) {
     ssize_t r = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
-      failed_ = true;
+      fail();
       return false;
     }
     p += r;
@@ -149,6 +150,7 @@ bool OutputFile::close() {
   flush();
   if (::close(fd_) != 0) failed_ = true;
   fd_ = -1;
+  open_room_ = 0;
   return !failed_;
 }
 

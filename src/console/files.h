@@ -54,20 +54,21 @@ class OutputFile {
   // False when the bytes could not all be written (now or at an earlier flush).
   bool write(const void* data, size_t n) {
     // Most writes are a few bytes of a line: they go straight into the buffer.
-    if (n <= kBufferSize - fill_ && fd_ >= 0) {
+    // (For n = 0 the test is true only with bytes already in an open buffer;
+    // every other empty write takes write_through, which answers as before.)
+    if (fill_ + n - 1 < open_room_) {
       copy_into_buffer(data, n);
       fill_ += n;
-      return !failed_;
+      return true;
     }
     return write_through(data, n);
   }
   bool put(uint8_t byte) {
-    // The buffer exists only while a file is open; otherwise write() refuses.
-    if (fill_ < buffer_.size()) {
+    if (fill_ < open_room_) {
       buffer_[fill_++] = byte;
-      return !failed_;
+      return true;
     }
-    return write(&byte, 1);
+    return write_through(&byte, 1);
   }
   bool flush();
   // Flushes and closes; false when a write failed at any point.
@@ -110,10 +111,19 @@ class OutputFile {
     std::memcpy(&w, from, sizeof w);
     std::memcpy(to, &w, sizeof w);
   }
+  // Sets failed_ and closes the buffer's quick path.
+  void fail() {
+    failed_ = true;
+    open_room_ = 0;
+  }
   int fd_ = -1;
   bool failed_ = false;
   uint64_t written_ = 0;
   size_t fill_ = 0;
+  // How far write and put may fill the buffer without a further test: the
+  // whole buffer while the file is open and no write has failed, else 0, so
+  // that every write of a closed or failed file goes through write_through.
+  size_t open_room_ = 0;
   std::vector<uint8_t> buffer_;
 };
 

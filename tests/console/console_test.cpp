@@ -77,8 +77,24 @@ TEST(OutputFile, FullDiskShowsAsAFailedWriteOrClose) {
   EXPECT_TRUE(out.put('x'));  // still in the buffer
   std::string big(200000, 'y');
   EXPECT_FALSE(out.write(big.data(), big.size()));
+  // The buffer has room again, but every later write still fails.
   EXPECT_FALSE(out.put('z'));
+  EXPECT_FALSE(out.write("ab", 2));
   EXPECT_FALSE(out.close());
+}
+
+TEST(OutputFile, WritesAfterCloseFail) {
+  char path[] = "/tmp/output-file-test-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  console::OutputFile out;
+  ASSERT_TRUE(out.create(path));
+  EXPECT_TRUE(out.write("abc", 3));
+  EXPECT_TRUE(out.close());
+  EXPECT_FALSE(out.put('x'));
+  EXPECT_FALSE(out.write("de", 2));
+  std::remove(path);
 }
 
 // Pieces of every length up to 70 bytes, written one after another until the
