@@ -133,7 +133,8 @@ enum Event : int16_t {
 struct EventRecord {
   int16_t event = ev::no_event;
   // Bytes that belong to the event: into the reader's window for `text`, into a
-  // reader-owned buffer for a few events. Valid until the next read_event.
+  // reader-owned buffer for a few events. Valid until the next read_event. A
+  // text's bytes are 20h-7Fh, with no NUL among them.
   const uint8_t* text = nullptr;
   // Byte count at text, or an item count for some events. Not cleared between
   // events: an event that does not set it leaves the previous value.
