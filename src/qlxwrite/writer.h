@@ -365,6 +365,9 @@ class Writer {
   // characters go in front of it. The rare states cannot change on the way,
   // as the ruler and the font buffers touch none of them; nor does anything
   // on the way read the event record beyond the text.
+  // A text run holds bytes 20h-7Fh only (the reader ends a run at every other
+  // byte and makes a hard hyphen a plain one), so it holds no NUL to leave
+  // out: it goes to the file in one write without a search for one.
   [[gnu::always_inline]] void write_text(const wpread::EventRecord& event) {
     const std::string_view t = text_of(event);
     const auto* p = reinterpret_cast<const uint8_t*>(t.data());
@@ -372,7 +375,7 @@ class Writer {
       emit_ruler();
       write_out(s_.fonts_off);
       write_out(s_.fonts_on);
-      put_bytes(p, t.size());
+      if (!t.empty()) put_without_nul(p, t.size());
       text_written(static_cast<int16_t>(t.size()));
       return;
     }

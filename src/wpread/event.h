@@ -133,14 +133,16 @@ enum Event : int16_t {
 struct EventRecord {
   int16_t event = ev::no_event;
   // Bytes that belong to the event: into the reader's window for `text`, into a
-  // reader-owned buffer for a few events. Valid until the next read_event.
+  // reader-owned buffer for a few events. Valid until the next read_event. A
+  // text's bytes are 20h-7Fh, with no NUL among them.
   const uint8_t* text = nullptr;
   // Byte count at text, or an item count for some events. Not cleared between
   // events: an event that does not set it leaves the previous value.
   int16_t text_length = 0;
-  // read_event clears [0..19] of both for every event but `text`, which has
-  // no values (a text's record holds those of an earlier event); [20..39]
-  // carry over.
+  // read_event clears [0..19] of both for the events that may have values;
+  // [20..39] carry over. A `text`, an attribute switch and a `hyphen` have
+  // none, nor has the `line_end` of a soft return but its value[0]: their
+  // records hold the other values of an earlier event.
   int16_t value[40] = {};
   uint16_t kind[40] = {};
 };

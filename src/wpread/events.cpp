@@ -144,6 +144,12 @@ void Reader::read_text_run() {
 
 void Reader::read_control_byte(uint8_t b) {
   consume(1);
+  // A soft return clears the record only where it may be an indented line.
+  if (b == kSoftReturn) {
+    read_soft_return();
+    return;
+  }
+  clear_record();
   switch (b) {
     case kPageNumber:
       record_.event = ev::page_number;
@@ -156,9 +162,6 @@ void Reader::read_control_byte(uint8_t b) {
       break;
     case kHardPage:
       record_.event = ev::hard_page;
-      break;
-    case kSoftReturn:
-      read_soft_return();
       break;
     default:
       break;
@@ -181,30 +184,34 @@ void Reader::read_event() {
   // refill_window has moved the window start to the read position, and the
   // window holds a byte: the event's first byte is the window's first.
   const uint8_t b = window()[0];
-  // Text is the most common event: its bytes are looked up first. A text
-  // carries no values, so the record's are cleared for every other event.
-  // The other kinds follow in the order of how often documents hold them:
-  // returns, attribute codes, the other fixed-length codes, hyphens.
+  // Text is the most common event: its bytes are looked up first. The other
+  // kinds follow in the order of how often documents hold them: returns,
+  // attribute codes, the other fixed-length codes, hyphens. The record's
+  // values are cleared for the events that may have some: a text has none,
+  // and nor have an attribute switch, a hyphen and the line end of a soft
+  // return (but its value[0], which it sets).
   if (kByteClass[b] & kRunText) {
     read_text_run();
     return;
   }
-  clear_record();
   if (b < 0x20) {
     read_control_byte(b);
   } else if (b == 0xC3 || b == 0xC4) {
     read_attribute_code(b);
-  } else if (b >= 0xC0 && b <= 0xCF) {
-    read_fixed_code(b);
   } else if (b == kHyphen) {
     record_.event = ev::hyphen;
     consume(1);
-  } else if (b >= 0xD0) {
-    read_variable_code();
-  } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
-    read_single_byte_code(b);
   } else {
-    read_text_run();
+    clear_record();
+    if (b >= 0xC0 && b <= 0xCF) {
+      read_fixed_code(b);
+    } else if (b >= 0xD0) {
+      read_variable_code();
+    } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
+      read_single_byte_code(b);
+    } else {
+      read_text_run();
+    }
   }
 }
 
@@ -244,6 +251,7 @@ void Reader::read_line_end() {
 // return is a line end; otherwise read_soft_return_checked checks the line.
 void Reader::read_soft_return() {
   if (!no_indent_byte_ahead()) {
+    clear_record();
     read_soft_return_checked();
     return;
   }

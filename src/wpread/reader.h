@@ -201,12 +201,12 @@ class Reader {
   void read_fixed_code(uint8_t code);
   // C3h and C4h, an attribute on and off: the fixed-length codes documents
   // hold most of, read inline in read_event.
+  // An attribute number above 15 makes no event.
   void read_attribute_code(uint8_t code) {
     const uint8_t attribute = byte_at(1);
-    if (attribute <= 15) {
-      const int16_t first = code == 0xC3 ? ev::attribute_on : ev::attribute_off;
-      record_.event = static_cast<int16_t>(first + attribute);
-    }
+    const int16_t first = code == 0xC3 ? ev::attribute_on : ev::attribute_off;
+    record_.event =
+        attribute <= 15 ? static_cast<int16_t>(first + attribute) : int16_t{ev::no_event};
     consume(3);
   }
   void read_tab_code();

@@ -530,7 +530,8 @@ namespace {
 
 // Arbitrary events with arbitrary values, as a damaged document could make
 // the reader produce: no buffer is overrun (the sanitizer build checks) and
-// no NUL byte or over-long ruler reaches the file.
+// no NUL byte or over-long ruler reaches the file. A text run holds bytes
+// 20h-7Fh only, as the reader's runs do; other events' texts hold any byte.
 TEST(WriterBuffers, ArbitraryEventsKeepTheOutputSound) {
   for (unsigned seed : {1234u, 99u, 7u}) {
     std::mt19937 random(seed);
@@ -545,7 +546,10 @@ TEST(WriterBuffers, ArbitraryEventsKeepTheOutputSound) {
       for (int& k : kinds) k = static_cast<uint16_t>(random() % 3 == 0 ? random() : random() % 8);
       for (char& c : bytes) c = static_cast<char>(random() % 4 == 0 ? random() % 256 : 'a');
       bytes.back() = '\0';
-      const std::string text = bytes.substr(0, random() % bytes.size());
+      std::string text = bytes.substr(0, random() % bytes.size());
+      if (event == ev::text) {
+        for (char& c : text) c = static_cast<char>(0x20 + static_cast<uint8_t>(c) % 0x60);
+      }
       h.with_text(event, text, {values[0], values[1], values[2], values[3], values[4], values[5]},
                   {kinds[0], kinds[1], kinds[2], kinds[3], kinds[4], kinds[5]});
     }

@@ -123,6 +123,9 @@ TEST(WriterLines, NoNulByteReachesTheFile) {
   EXPECT_EQ(out, note("Hello") + dot("T:gen") + kRulerLines + kMargins + "t\r\n");
 }
 
+// The reader's text runs hold no NUL; a text that one of the rare states turns
+// aside (here the first text, which writes the margins before it) is still
+// written without one, in the pieces between them.
 TEST(WriterLines, NulBytesInsideTextAreLeftOutBetweenThePieces) {
   Harness h;
   h.prologue().text(std::string("\0a\0bc\0\0d\0", 9));
@@ -133,19 +136,18 @@ TEST(WriterLines, NulBytesInsideTextAreLeftOutBetweenThePieces) {
 // length: a NUL at any place of a text of any length up to 40 is found.
 TEST(WriterLines, NulAtEveryPlaceOfShortAndLongTextsIsLeftOut) {
   for (size_t length = 1; length <= 40; ++length) {
-    Harness h;
-    h.prologue();
-    std::string expected;
     for (size_t nul = 0; nul <= length; ++nul) {
       std::string t;
       for (size_t i = 0; i < length; ++i) t.push_back(static_cast<char>('a' + (i + nul) % 26));
       if (nul < length) t[nul] = '\0';
+      std::string expected;
       for (char c : t) {
         if (c != '\0') expected.push_back(c);
       }
-      h.text(t);
+      Harness h;
+      h.prologue().text(t);
+      EXPECT_EQ(h.finish(), kRulerLines + kMargins + expected + "\r\n") << length << " " << nul;
     }
-    EXPECT_EQ(h.finish(), kRulerLines + kMargins + expected + "\r\n") << length;
   }
 }
 

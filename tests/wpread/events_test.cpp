@@ -24,16 +24,23 @@ TEST(Events, EmptyDocumentAreaEndsAtOnce) {
   EXPECT_EQ(h.next().event, ev::end_of_document);
 }
 
-// A text has no values and leaves the record's as they are; the event after
-// it starts from cleared values again, not from those of the event before.
-TEST(Events, EventAfterATextHasNoValuesOfTheEventBeforeIt) {
+// A text, an attribute switch, a hyphen and the line end of a soft return
+// have no values (the line end but its value[0]) and leave the record's as
+// they are; the event after them starts from cleared values again, not from
+// those of the event before.
+TEST(Events, EventAfterEventsWithoutValuesHasNoValuesOfTheEventBeforeThem) {
   ReaderHarness h;
-  h.start(tab_code(0x10, 1200) + text("a") + bytes({0x0B}));
+  h.start(tab_code(0x10, 1200) + text("a") + bytes({0x0D, 0xC3, 0x01, 0xC3, 0x2D, 0x0B}));
   const wpread::EventRecord& tab = h.next();
   ASSERT_EQ(tab.event, ev::tab_left);
   ASSERT_EQ(tab.value[0], 10);
   ASSERT_EQ(tab.kind[0], 1);
   ASSERT_EQ(h.next().event, ev::text);
+  const wpread::EventRecord& line_end = h.next();
+  ASSERT_EQ(line_end.event, ev::line_end);
+  EXPECT_EQ(line_end.value[0], 0);  // no font code after the return
+  ASSERT_EQ(h.next().event, ev::attribute_on + 1);
+  ASSERT_EQ(h.next().event, ev::hyphen);
   const wpread::EventRecord& page = h.next();
   EXPECT_EQ(page.event, ev::soft_page);
   for (int i = 0; i < 20; ++i) {
