@@ -97,7 +97,7 @@ Writer::Writer(shell::Messages& messages, fonts::FontTable& font_table, fonts::L
       letters_(letters),
       layout_(layout),
       reader_(reader),
-      capture_buffer_(kCaptureBufferBytes, 0),
+      capture_buffer_(std::make_unique_for_overwrite<uint8_t[]>(kCaptureBufferBytes)),
       note_options_(kNoteOptions) {
   // Letter-size paper, portrait: the length and width of the layout settings
   // at program start.

@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "console/files.h"
 #include "fonts/font_table.h"
@@ -320,7 +320,9 @@ class Writer {
   int16_t line_chars_ = 0;
   Capture capture_;
   bool footnote_pending_ = false;
-  std::vector<uint8_t> capture_buffer_;
+  // Only bytes appended since the last start are ever read back: the buffer
+  // needs no clearing when it is made.
+  std::unique_ptr<uint8_t[]> capture_buffer_;
   size_t capture_size_ = 0;
   uint16_t code_length_ = 0;
   // Where the current marked line's bytes begin in the capture buffer: above 0
