@@ -183,14 +183,12 @@ void Writer::emit(CaptureSet set, const uint8_t* data, size_t n) {
 
 // ---- The dispatcher ----
 
-// The states of most lines: each goes to its handler straight away, so that
-// none of them pays for what the rarer ones need on the way.
+// The states of most lines but text runs and soft returns: each goes to its
+// handler straight away, so that none of them pays for what the rarer ones
+// need on the way.
 void Writer::dispatch_other_state(const StateRecord& record) {
   using namespace qlxread;
   switch (record.state) {
-    case ST_SOFT_RETURN:
-      soft_line_end();
-      break;
     case ST_HARD_RETURN:
       hard_line_end();
       break;

@@ -138,12 +138,15 @@ class Writer {
   // Makes sure every byte reached the file: buffered output fails late.
   void finish();
 
-  // Code emission. Text runs are most of the states: they go straight on,
-  // before the dispatch of the others. Inline, with the common text run, so
-  // that the conversion loop hands a run to the file without a call.
+  // Code emission. Text runs are most of the states, and soft returns most
+  // of the others: they go straight on, before the dispatch of the rest.
+  // Inline, with the common text run, so that the conversion loop hands a
+  // run to the file without a call.
   void dispatch_state(const qlxread::StateRecord& record) {
     if (record.state == qlxread::ST_TEXT) {
       text_run(record);
+    } else if (record.state == qlxread::ST_SOFT_RETURN) {
+      soft_line_end();
     } else {
       dispatch_other_state(record);
     }
