@@ -178,7 +178,9 @@ void Reader::dot_d() {
       }
       break;
     case 'f':
+      // Without a colon the state carries no text.
       record_.state = ST_DOT_DF;
+      record_.length = 0;
       if (sub_colon()) {
         step_and_skip(true);
         text_to_line_end(false);

@@ -95,7 +95,10 @@ struct StateRecord {
   // Start of the state's text in the input buffer; valid until the tokenizer
   // runs again (the next refill moves the buffer contents).
   const uint8_t* text = nullptr;
-  uint16_t length = 0;       // text bytes, or entries in values
+  // Text bytes, or entries in values. Like text, it is set by the states
+  // that carry text or values, and by those only: the others leave it as the
+  // last such state set it.
+  uint16_t length = 0;
   int16_t values[40] = {};   // values[0] is the state's value
   int16_t values2[40] = {};  // values2[0] the second value; values2[2] the alignment
 };

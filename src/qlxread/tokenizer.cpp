@@ -80,7 +80,6 @@ void Reader::start_document() {
 // A construct that is not a text run, read straight away by next_state.
 void Reader::read_other_construct(uint8_t b) {
   record_.state = ST_NONE;
-  record_.length = 0;
   read_construct(b);
 }
 
@@ -96,7 +95,6 @@ void Reader::next_state_pending() {
     return;
   }
   record_.state = ST_NONE;
-  record_.length = 0;
   // A construct inside a header part that jumped over the cut (a dot command
   // or a line end in the part's text) would leave the cut byte unrestored:
   // go back to the cut so that the capture goes on from there.

@@ -97,7 +97,7 @@ Writer::Writer(shell::Messages& messages, fonts::FontTable& font_table, fonts::L
       letters_(letters),
       layout_(layout),
       reader_(reader),
-      capture_buffer_(kCaptureBufferBytes, 0),
+      capture_buffer_(std::make_unique_for_overwrite<uint8_t[]>(kCaptureBufferBytes)),
       note_options_(kNoteOptions) {
   // Letter-size paper, portrait: the length and width of the layout settings
   // at program start.
@@ -183,24 +183,12 @@ void Writer::emit(CaptureSet set, const uint8_t* data, size_t n) {
 
 // ---- The dispatcher ----
 
-// Text runs are most of the states: they go straight on, before the dispatch
-// of the others.
-void Writer::dispatch_state(const StateRecord& record) {
-  if (record.state == qlxread::ST_TEXT) {
-    text_run(record);
-  } else {
-    dispatch_other_state(record);
-  }
-}
-
-// The states of most lines: each goes to its handler straight away, so that
-// none of them pays for what the rarer ones need on the way.
+// The states of most lines but text runs and soft returns: each goes to its
+// handler straight away, so that none of them pays for what the rarer ones
+// need on the way.
 void Writer::dispatch_other_state(const StateRecord& record) {
   using namespace qlxread;
   switch (record.state) {
-    case ST_SOFT_RETURN:
-      soft_line_end();
-      break;
     case ST_HARD_RETURN:
       hard_line_end();
       break;
@@ -388,25 +376,6 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
 }
 
 // ---- Text and line ends ----
-
-void Writer::text_run(const StateRecord& record) {
-  // The reader hands on every text run with its place in the input buffer.
-  const uint8_t* text = record.text;
-  const size_t n = record.length;
-  // Most runs: nothing is being captured, the page format is written and
-  // unchanged and no extra top margin waits. The others take every step in
-  // text_run_with_codes.
-  if (capture_.any() || !page_format_.current() || layout_.extra_top_margin != 0) {
-    text_run_with_codes(text, n);
-    return;
-  }
-  // The line state first, then the bytes: a failed write ends the run, and
-  // with the write last nothing is kept across it.
-  at_page_start_ = false;
-  after_line_end_ = false;
-  line_chars_ = static_cast<int16_t>(line_chars_ + n);
-  put_file(text, n);
-}
 
 void Writer::text_run_with_codes(const uint8_t* text, size_t n) {
   if (capture_.any()) {

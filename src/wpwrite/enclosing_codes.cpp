@@ -65,7 +65,7 @@ void Writer::write_head_and_capture(uint8_t code, uint8_t subfunction,
                                     std::span<const uint8_t> head) {
   put_frame_open(code, subfunction, code_length_);
   put_file(head.data(), head.size());
-  put_file(capture_buffer_.data(), capture_size_);
+  put_file(capture_buffer_.get(), capture_size_);
   put_frame_close(code, subfunction, code_length_);
 }
 

@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "console/files.h"
 #include "fonts/font_table.h"
@@ -138,8 +138,19 @@ class Writer {
   // Makes sure every byte reached the file: buffered output fails late.
   void finish();
 
-  // Code emission.
-  void dispatch_state(const qlxread::StateRecord& record);
+  // Code emission. Text runs are most of the states, and soft returns most
+  // of the others: they go straight on, before the dispatch of the rest.
+  // Inline, with the common text run, so that the conversion loop hands a
+  // run to the file without a call.
+  void dispatch_state(const qlxread::StateRecord& record) {
+    if (record.state == qlxread::ST_TEXT) {
+      text_run(record);
+    } else if (record.state == qlxread::ST_SOFT_RETURN) {
+      soft_line_end();
+    } else {
+      dispatch_other_state(record);
+    }
+  }
   void reset();
 
   // Read access for tests and the driver.
@@ -186,7 +197,24 @@ class Writer {
 
   void dispatch_other_state(const qlxread::StateRecord& record);
   void dispatch_rare_state(const qlxread::StateRecord& record);
-  void text_run(const qlxread::StateRecord& record);
+  void text_run(const qlxread::StateRecord& record) {
+    // The reader hands on every text run with its place in the input buffer.
+    const uint8_t* text = record.text;
+    const size_t n = record.length;
+    // Most runs: nothing is being captured, the page format is written and
+    // unchanged and no extra top margin waits. The others take every step in
+    // text_run_with_codes.
+    if (capture_.any() || !page_format_.current() || layout_.extra_top_margin != 0) {
+      text_run_with_codes(text, n);
+      return;
+    }
+    // The line state first, then the bytes: a failed write ends the run, and
+    // with the write last nothing is kept across it.
+    at_page_start_ = false;
+    after_line_end_ = false;
+    line_chars_ = static_cast<int16_t>(line_chars_ + n);
+    put_file(text, n);
+  }
   // A text run while something is captured, or with codes due before it.
   void text_run_with_codes(const uint8_t* text, size_t n);
   void soft_line_end();
@@ -295,7 +323,9 @@ class Writer {
   int16_t line_chars_ = 0;
   Capture capture_;
   bool footnote_pending_ = false;
-  std::vector<uint8_t> capture_buffer_;
+  // Only bytes appended since the last start are ever read back: the buffer
+  // needs no clearing when it is made.
+  std::unique_ptr<uint8_t[]> capture_buffer_;
   size_t capture_size_ = 0;
   uint16_t code_length_ = 0;
   // Where the current marked line's bytes begin in the capture buffer: above 0

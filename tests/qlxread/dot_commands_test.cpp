@@ -163,6 +163,14 @@ TEST_F(ReaderTest, EndnoteTextMakesDotDBBeginAnEndnote) {
   EXPECT_FALSE(reader_->notes().endnote_numbers);
 }
 
+// A state without text of its own hands on none, whatever came before it.
+TEST_F(ReaderTest, DotDFWithoutColonCarriesNoText) {
+  open("words" + CRLF + K + ".DF" + CRLF);
+  const auto steps = run();
+  EXPECT_EQ(describe(steps), "\"words\" SOFT_RETURN DOT_DF END");
+  EXPECT_EQ(first_of(steps, ST_DOT_DF).text, "");
+}
+
 TEST_F(ReaderTest, FontHoldMarksTheLetter) {
   open(K + ".R: c" + CRLF);
   run();
