@@ -128,6 +128,10 @@ bool OutputFile::write_through(const void* data, size_t n) {
   return !failed_;
 }
 
+bool OutputFile::put_through(uint8_t byte) {
+  return write_through(&byte, 1);
+}
+
 bool OutputFile::write_at(uint64_t offset, const void* data, size_t n) {
   if (!flush()) return false;
   const auto* p = static_cast<const uint8_t*>(data);

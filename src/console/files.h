@@ -68,7 +68,7 @@ class OutputFile {
       buffer_[fill_++] = byte;
       return true;
     }
-    return write_through(&byte, 1);
+    return put_through(byte);
   }
   bool flush();
   // Flushes and closes; false when a write failed at any point.
@@ -82,6 +82,9 @@ class OutputFile {
  private:
   static constexpr size_t kBufferSize = 65536;
   bool write_through(const void* data, size_t n);
+  // put's slow path takes the byte by value, so that a caller of put keeps
+  // the byte in a register.
+  bool put_through(uint8_t byte);
   // Most pieces are a few bytes of a line or a run of text between two codes:
   // up to 32 are moved in two overlapping words or 16-byte blocks, the last
   // one ending at the last byte, without a call.
