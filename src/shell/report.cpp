@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -202,6 +203,7 @@ void Messages::show_progress_in_full(int32_t count) {
     shown_count_ = shown;
   } else if (count == 1) {
     show_first_progress();
+    plan_common_steps(count);
     return;
   } else {
     count_text(count);
@@ -215,6 +217,23 @@ void Messages::show_progress_in_full(int32_t count) {
     if (progress_shown_live() && milliseconds_now() - written_out_ms_ >= kProgressIntervalMs)
       write_out_progress();
   }
+  plan_common_steps(count);
+}
+
+void Messages::plan_common_steps(int32_t count) {
+  next_count_ = int64_t{count} + 1;
+  // Counts below 1 shown: the next is 1, which opens the line, or 0 or
+  // negative (a wrapped counter), which are written anew.
+  uint32_t steps = 0;
+  if (shown_count_ >= 1 && room_for_count()) {
+    const auto digit = static_cast<uint32_t>('9' - count_text_[5]);
+    // 32767 is the last count before the shown count turns negative.
+    const auto below_wrap = static_cast<uint32_t>(32767 - shown_count_);
+    const auto room = static_cast<uint32_t>((kProgressSize - 7 - progress_fill_) / 7 + 1);
+    const uint32_t clock = kCountsPerClockRead - 1 - counts_since_clock_;
+    steps = std::min({digit, below_wrap, room, clock});
+  }
+  common_steps_end_ = next_count_ + steps;
 }
 
 }  // namespace shell

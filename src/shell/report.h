@@ -44,15 +44,14 @@ class Messages {
   // the clock not due) is taken inline, everything else by
   // show_progress_in_full.
   void show_progress(int32_t count) {
-    const auto shown = static_cast<int16_t>(static_cast<uint16_t>(count));
-    if (last_digit_counts_on(shown) && room_for_count() &&
-        counts_since_clock_ + 1 != kCountsPerClockRead) {
+    if (count == next_count_ && count < common_steps_end_) {
       terminal_line_open_ = true;
       ++count_text_[5];
-      shown_count_ = shown;
+      shown_count_ = static_cast<int16_t>(static_cast<uint16_t>(count));
       std::memcpy(progress_.data() + progress_fill_, count_text_, 8);
       progress_fill_ += 7;
       ++counts_since_clock_;
+      next_count_ = int64_t{count} + 1;
       return;
     }
     show_progress_in_full(count);
@@ -105,6 +104,9 @@ class Messages {
   }
   // The gathered counts have room for one more count and its carriage return.
   bool room_for_count() const { return progress_fill_ <= kProgressSize - 7; }
+  // After a count shown in full: the counts that follow it one by one take
+  // the common step up to (not including) common_steps_end_.
+  void plan_common_steps(int32_t count);
   void show_first_progress();
   void write_out_progress();
   bool progress_shown_live();
@@ -130,6 +132,13 @@ class Messages {
   static constexpr uint32_t kCountsPerClockRead = 256;
   static constexpr int64_t kProgressIntervalMs = 40;
   uint32_t counts_since_clock_ = 0;
+  // The common step of show_progress holds for the count next_count_ while
+  // it is below common_steps_end_: the count one on from the last, shown
+  // above 1, its last digit below 9, room in the gathered counts and the
+  // clock not due. plan_common_steps works them out after each count shown
+  // in full; nothing else changes the count's text.
+  int64_t next_count_ = 0;
+  int64_t common_steps_end_ = 0;
   int64_t written_out_ms_ = 0;
 };
 
