@@ -42,9 +42,10 @@ class Reader {
   // writer's handler of the event at once; read_other_event decodes the rest.
   [[gnu::always_inline]] void read_event() {
     refill_window();
-    // Mostly the window holds bytes and no line end is pending: one test finds
-    // that, and the end of the document is still found first.
-    if ((fill_ == 0) | pending_line_end_) {
+    // Mostly the window holds bytes and no line end is pending. The end of the
+    // document is found first; where refill_window has just set a whole
+    // window, the compiler knows fill_ and tests the pending line end alone.
+    if (fill_ == 0 || pending_line_end_) {
       read_end_or_pending_return();
       return;
     }
@@ -200,9 +201,17 @@ class Reader {
   // Whether an earlier search has already shown the bytes held from the read
   // position on to hold no C2h byte: then single_indent_check(0) is false
   // without a search or a walk.
+  // That is known_indent_byte(from, from + held) == 0, asked in two compares.
   bool no_indent_byte_ahead() const {
     const uint32_t held = held_from(0);
-    return held == 0 || known_indent_byte(base_ + pos_, base_ + pos_ + held) == 0;
+    const uint32_t from = base_ + pos_;
+    return held == 0 || (from >= indent_search_.from && from + held <= indent_free_to());
+  }
+  // The end of the bytes from indent_search_.from on that the search has seen
+  // to hold no C2h byte: the offset of the one it found (`to` is one past it)
+  // or, where it found none, the end of what it searched.
+  uint32_t indent_free_to() const {
+    return indent_search_.found ? indent_search_.to - 1 : indent_search_.to;
   }
   // What an earlier search has seen of buffer_[from .. to): 1 where it found a
   // C2h byte there, 0 where it saw all of it without one, -1 where it cannot
@@ -304,9 +313,10 @@ class Reader {
   uint64_t buffer_offset_ = 0;
 
   // What the single-indent walk's search for indent bytes (C2h) has seen of
-  // the buffer: buffer_[from .. to) holds none before `at` where `found`, none
-  // at all otherwise. Forgotten whenever the buffer's bytes move or are
-  // replaced; the reader's own writes into the window never put a C2h there.
+  // the buffer: buffer_[from .. to) holds none before `at` where `found` (the
+  // C2h at `at` is then its last byte: to is at + 1), none at all otherwise.
+  // Forgotten whenever the buffer's bytes move or are replaced; the reader's
+  // own writes into the window never put a C2h there.
   struct IndentSearch {
     uint32_t from = 0;
     uint32_t to = 0;
