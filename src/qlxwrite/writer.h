@@ -155,14 +155,17 @@ static_assert(std::has_unique_object_representations_v<RareStates>);
 struct WriterState {
   RareStates rare;
 
-  // Line state.
+  // Line state. Every text sets the six flags from line_open to
+  // hanging_once; side by side, the stores go out together.
   bool line_open = false;
-  int16_t column = 0;
   bool at_line_start = true;
   bool paragraph_start = true;
-  bool hard_return_pending = false;
   bool page_start = true;
   bool skip_line_end = false;
+  // Rulers: the hanging ruler of a hanging tab set, until the next text.
+  bool hanging_once = false;
+  int16_t column = 0;
+  bool hard_return_pending = false;
   bool toc_prefix_due = false;
   bool in_note = false;
 
@@ -180,7 +183,6 @@ struct WriterState {
   // ruler is known to equal last_ruler; cleared wherever ruler is changed.
   bool ruler_is_last = false;
   bool tab_ruler_set = false;
-  bool hanging_once = false;
   bool ruler_written_once = false;
   int16_t right_offset = 65;
   int16_t ruler_left = 0, ruler_right = 0;
@@ -235,8 +237,8 @@ class Writer {
   void reset_writer();
   void write_prologue(std::string_view base_name);
   // Text and the line end are the most common events: they are tested first,
-  // inline. The text's handler makes the record the event being dispatched
-  // only on the paths that may read it. Attribute switches, hyphens and
+  // inline. Their handlers make the record the event being dispatched only on
+  // the paths that may read it. Attribute switches, hyphens and
   // extended characters, the next most common, are passed on inline too, with
   // the record made the event being dispatched as for every other event.
   // Always inline, with the common path of a text in it: the conversion loop
@@ -246,9 +248,12 @@ class Writer {
     if (e == wpread::ev::text) {
       write_text(event);
     } else if (e == wpread::ev::line_end) {
-      ev_ = &event;
-      end_line_steps();
-      ev_ = &no_event_;
+      // The common path of a line end reads nothing of the record.
+      if (!end_line_quickly()) {
+        ev_ = &event;
+        end_line_in_full();
+        ev_ = &no_event_;
+      }
     } else if (static_cast<uint16_t>(e - wpread::ev::attribute_on) < 16) {
       ev_ = &event;
       attribute_switch_on(e - wpread::ev::attribute_on);
@@ -322,6 +327,11 @@ class Writer {
   // The steps of end_line, always inline in dispatch_event: every line ends
   // with one, and mostly the common path below is all it takes.
   [[gnu::always_inline]] void end_line_steps() {
+    if (!end_line_quickly()) end_line_in_full();
+  }
+  // The common path of end_line: false, having done nothing, where the line
+  // end needs the steps of end_line_in_full.
+  [[gnu::always_inline]] bool end_line_quickly() {
     // Mostly a line ends in the body with none of the rare states set, nothing
     // held, collected or still due, and no font on: of all the steps below only
     // the font buffers, the paragraph end and the CR LF have anything to do then.
@@ -348,9 +358,9 @@ class Writer {
       s_.stop_run_column = 0;
       s_.centre_run_column = 0;
       s_.at_line_start = true;
-      return;
+      return true;
     }
-    end_line_in_full();
+    return false;
   }
   // output_lines.cpp, the fonts of a line end that has some on.
   [[gnu::noinline]] void close_line_fonts(bool change_follows);

@@ -1,11 +1,11 @@
-// read_event: the document area, one conversion event per call. Control bytes,
-// returns (with their look-ahead), text runs and single-byte codes are decoded
-// here; codes C0h-CFh and D0h-FFh go to the fixed and variable code readers.
+// The events of the document area that read_event (reader.h) does not decode
+// inline: the other control bytes, returns with their look-ahead, the first
+// text run and single-byte codes are decoded here; codes C0h-CFh and D0h-FFh
+// go to the fixed and variable code readers.
 #include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "console/vector16.h"
 #include "wpread/reader.h"
@@ -14,40 +14,22 @@ namespace wpread {
 
 namespace {
 
+using text_run::kByteClass;
+using text_run::kFontGroup;
+using text_run::kHardHyphen;
+using text_run::kHardReturn;
+using text_run::kLineStop;
+using text_run::kWalkCode;
+
 constexpr uint8_t kPageNumber = 0x02;
-constexpr uint8_t kHardReturn = 0x0A;
 constexpr uint8_t kSoftPage = 0x0B;
 constexpr uint8_t kHardPage = 0x0C;
-constexpr uint8_t kSoftReturn = 0x0D;
-constexpr uint8_t kHyphen = 0x2D;
-constexpr uint8_t kHardHyphen = 0xA9;
-constexpr uint8_t kFontGroup = 0xD1;
 constexpr uint8_t kTab = 0xC1;
 constexpr uint8_t kIndent = 0xC2;
 
 bool is_letter_or_digit(uint8_t b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
 }
-
-// A byte-class table: the text run and the single-indent walk classify every
-// byte of the document, so each byte's role is looked up once, not tested
-// against a chain of ranges.
-constexpr uint8_t kRunText = 1;   // a text run takes the byte unchanged
-constexpr uint8_t kLineStop = 2;  // the single-indent walk ends before the byte
-constexpr uint8_t kWalkCode = 4;  // the walk steps over a code that starts here
-
-constexpr std::array<uint8_t, 256> make_byte_classes() {
-  std::array<uint8_t, 256> classes{};
-  for (int b = 0x20; b < 0x80; ++b) classes[b] = kRunText;
-  classes[kHyphen] = 0;  // a hyphen is an event of its own
-  for (int b : {kHardReturn, kSoftReturn}) classes[b] = kLineStop;
-  for (int b = 0xAA; b <= 0xAE; ++b) classes[b] = kLineStop;
-  for (int b = 0xC0; b <= 0xC6; ++b) classes[b] = kWalkCode;
-  for (int b = 0xD0; b <= 0xFF; ++b) classes[b] = kWalkCode;
-  return classes;
-}
-
-constexpr std::array<uint8_t, 256> kByteClass = make_byte_classes();
 
 // The bytes the single-indent walk steps over at a code C0h-CFh: the sizes of
 // the extended character (C0h), tab (C1h), attribute (C3h, C4h) and the C5h
@@ -57,38 +39,6 @@ constexpr std::array<uint8_t, 16> kWalkStep = {4, 9, 1, 3, 3, 5, 6, 1, 1, 1, 1, 
 
 using console::Marks16;
 using console::Vector16;
-
-// One bit per byte of p[0..16) that ends a text run: read as signed bytes,
-// the text bytes 20h-7Fh are exactly the bytes above 1Fh (80h-FFh are
-// negative); a hyphen lane is above 1Fh too, and the exclusive or takes it
-// out again.
-[[gnu::always_inline]] inline uint32_t text_stops(const uint8_t* p) {
-  const Marks16 v = Marks16(console::load16(p));
-  return console::marked_lanes((v > 0x1F) ^ (v == kHyphen)) ^ 0xFFFF;
-}
-
-// The end of the text bytes (20h-7Fh other than 2Dh) that start at p, at
-// most at end. Documents are mostly text, so the text run takes them sixteen
-// bytes at a time. Mostly the window holds far more than a run of text: four
-// steps of sixteen go without a test of the end between them while 64 bytes
-// are left, and a run of a few dozen bytes ends in the first two or three.
-[[gnu::always_inline]] inline uint8_t* text_end(uint8_t* p, const uint8_t* end) {
-  for (; end - p >= 64; p += 64) {
-    if (const uint32_t stops = text_stops(p); stops != 0) return p + std::countr_zero(stops);
-    if (const uint32_t stops = text_stops(p + 16); stops != 0)
-      return p + 16 + std::countr_zero(stops);
-    if (const uint32_t stops = text_stops(p + 32); stops != 0)
-      return p + 32 + std::countr_zero(stops);
-    if (const uint32_t stops = text_stops(p + 48); stops != 0)
-      return p + 48 + std::countr_zero(stops);
-  }
-  for (; end - p >= 16; p += 16) {
-    const uint32_t stops = text_stops(p);
-    if (stops != 0) return p + std::countr_zero(stops);
-  }
-  while (p < end && (kByteClass[*p] & kRunText) != 0) ++p;
-  return p;
-}
 
 // The number of bytes at the start of p[0..n) that the single-indent walk
 // may pass one by one without looking at them: it must look at every return,
@@ -116,40 +66,9 @@ void Reader::clear_record() {
   std::memset(&record_.kind[0], 0, 20 * sizeof(uint16_t));
 }
 
-void Reader::take_text_bytes() {
-  uint8_t* const start = window();
-  const uint8_t* const end = start + fill_;
-  uint8_t* p = start;
-  for (;;) {
-    p = text_end(p, end);
-    if (p == end || *p != kHardHyphen) break;
-    *p++ = kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
-  }
-  const auto length = static_cast<uint32_t>(p - start);
-  record_.text_length = static_cast<int16_t>(length);
-  consume(length);
-}
-
-// read_event calls this with the read position at the window start, where
-// refill_window has left it: the run's bytes are the window's first ones.
-void Reader::read_text_run() {
-  record_.event = ev::text;
-  record_.text = window();
-  if (line_start_check_) {
-    read_first_text_run();
-    return;
-  }
-  take_text_bytes();
-}
-
+// The control bytes other than a soft return, which read_event takes inline.
 void Reader::read_control_byte(uint8_t b) {
   consume(1);
-  // A soft return clears the record only where it may be an indented line.
-  if (b == kSoftReturn) {
-    read_soft_return();
-    return;
-  }
-  clear_record();
   switch (b) {
     case kPageNumber:
       record_.event = ev::page_number;
@@ -168,56 +87,28 @@ void Reader::read_control_byte(uint8_t b) {
   }
 }
 
-void Reader::read_event() {
-  refill_window();
-  // Mostly the window holds bytes and no line end is pending: one test finds
-  // that, and the end of the document is still found first.
-  if ((fill_ == 0) | pending_line_end_) {
-    clear_record();
-    if (fill_ == 0) {
-      record_.event = ev::end_of_document;
-      return;
-    }
-    produce_pending_return();
+void Reader::read_end_or_pending_return() {
+  clear_record();
+  if (fill_ == 0) {
+    record_.event = ev::end_of_document;
     return;
   }
-  // refill_window has moved the window start to the read position, and the
-  // window holds a byte: the event's first byte is the window's first.
-  const uint8_t b = window()[0];
-  // Text is the most common event: its bytes are looked up first. The other
-  // kinds follow in the order of how often documents hold them: returns,
-  // attribute codes, the other fixed-length codes, hyphens. The record's
-  // values are cleared for the events that may have some: a text has none,
-  // and nor have an attribute switch, a hyphen and the line end of a soft
-  // return (but its value[0], which it sets).
-  if (kByteClass[b] & kRunText) {
-    read_text_run();
-    return;
-  }
-  if (b < 0x20) {
-    read_control_byte(b);
-  } else if (b == 0xC3 || b == 0xC4) {
-    read_attribute_code(b);
-  } else if (b == kHyphen) {
-    record_.event = ev::hyphen;
-    consume(1);
-  } else {
-    clear_record();
-    if (b >= 0xC0 && b <= 0xCF) {
-      read_fixed_code(b);
-    } else if (b >= 0xD0) {
-      read_variable_code();
-    } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
-      read_single_byte_code(b);
-    } else {
-      read_text_run();
-    }
-  }
+  produce_pending_return();
 }
 
-void Reader::count_line() {
-  ++line_count_;
-  messages_.show_progress(line_count_);
+void Reader::read_other_event(uint8_t b) {
+  clear_record();
+  if (b < 0x20) {
+    read_control_byte(b);
+  } else if (b >= 0xC0 && b <= 0xCF) {
+    read_fixed_code(b);
+  } else if (b >= 0xD0) {
+    read_variable_code();
+  } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
+    read_single_byte_code(b);
+  } else {
+    read_text_run();
+  }
 }
 
 // A hard return ends a paragraph (hard_return) only when text follows before
@@ -239,23 +130,6 @@ void Reader::read_hard_return() {
     }
   }
   count_line();
-}
-
-void Reader::read_line_end() {
-  record_.value[0] = byte_at(0) == kFontGroup ? 1 : 0;
-  count_line();
-  record_.event = ev::line_end;
-}
-
-// Mostly an earlier search has shown that no indent lies ahead, and the
-// return is a line end; otherwise read_soft_return_checked checks the line.
-void Reader::read_soft_return() {
-  if (!no_indent_byte_ahead()) {
-    clear_record();
-    read_soft_return_checked();
-    return;
-  }
-  read_line_end();
 }
 
 void Reader::read_soft_return_checked() {
@@ -332,6 +206,7 @@ bool Reader::search_indent_byte(uint32_t from, uint32_t to) {
 // The first text of the document is checked once for an indented first line.
 void Reader::read_first_text_run() {
   line_start_check_ = false;
+  record_.text = window();
   // The check may make the event an indented line start, which has values
   // and no text.
   clear_record();

@@ -16,6 +16,7 @@
 #include "fonts/font_table.h"
 #include "shell/report.h"
 #include "wpread/event.h"
+#include "wpread/text_run.h"
 
 namespace wpread {
 
@@ -35,8 +36,43 @@ class Reader {
   // One packet entry of the prefix per call; record().event == -1 once the
   // prefix is done and the reader stands at the document area.
   void read_prefix_entry();
-  // Fills record() with the next conversion event.
-  void read_event();
+  // Fills record() with the next conversion event. Inline in the conversion
+  // loop: text runs, soft returns, attribute codes and hyphens, most of the
+  // events, are decoded here without a call, and the loop goes on to the
+  // writer's handler of the event at once; read_other_event decodes the rest.
+  [[gnu::always_inline]] void read_event() {
+    refill_window();
+    // Mostly the window holds bytes and no line end is pending. The end of the
+    // document is found first; where refill_window has just set a whole
+    // window, the compiler knows fill_ and tests the pending line end alone.
+    if (fill_ == 0 || pending_line_end_) {
+      read_end_or_pending_return();
+      return;
+    }
+    // refill_window has moved the window start to the read position, and the
+    // window holds a byte: the event's first byte is the window's first.
+    const uint8_t b = window()[0];
+    // Text is the most common event: its bytes are looked up first. The other
+    // kinds follow in the order of how often documents hold them. The record's
+    // values are cleared for the events that may have some: a text has none,
+    // and nor have an attribute switch, a hyphen and the line end of a soft
+    // return (but its value[0], which it sets).
+    if (text_run::kByteClass[b] & text_run::kRunText) {
+      read_text_run();
+      return;
+    }
+    if (b == text_run::kSoftReturn) {
+      consume(1);
+      read_soft_return();
+    } else if (b == 0xC3 || b == 0xC4) {
+      read_attribute_code(b);
+    } else if (b == text_run::kHyphen) {
+      record_.event = ev::hyphen;
+      consume(1);
+    } else {
+      read_other_event(b);
+    }
+  }
 
   EventRecord& record() { return record_; }
   // Shared with the writer, which also writes page_width.
@@ -137,10 +173,13 @@ class Reader {
 
   // events.cpp
   void clear_record();
+  // The end of the document, or the line end a single_indent_line left due.
+  [[gnu::noinline]] void read_end_or_pending_return();
   // The readers of an event's bytes that read_event tells apart by the first
   // byte get that byte, the one at the read position, from read_event.
-  // Inline in read_event: every line ends with one.
-  [[gnu::always_inline]] inline void read_control_byte(uint8_t b);
+  // The events read_event does not decode inline.
+  [[gnu::noinline]] void read_other_event(uint8_t b);
+  void read_control_byte(uint8_t b);
   void read_hard_return();
   // Inline in read_event: most lines end with a soft return.
   [[gnu::always_inline]] inline void read_soft_return();
@@ -162,9 +201,17 @@ class Reader {
   // Whether an earlier search has already shown the bytes held from the read
   // position on to hold no C2h byte: then single_indent_check(0) is false
   // without a search or a walk.
+  // That is known_indent_byte(from, from + held) == 0, asked in two compares.
   bool no_indent_byte_ahead() const {
     const uint32_t held = held_from(0);
-    return held == 0 || known_indent_byte(base_ + pos_, base_ + pos_ + held) == 0;
+    const uint32_t from = base_ + pos_;
+    return held == 0 || (from >= indent_search_.from && from + held <= indent_free_to());
+  }
+  // The end of the bytes from indent_search_.from on that the search has seen
+  // to hold no C2h byte: the offset of the one it found (`to` is one past it)
+  // or, where it found none, the end of what it searched.
+  uint32_t indent_free_to() const {
+    return indent_search_.found ? indent_search_.to - 1 : indent_search_.to;
   }
   // What an earlier search has seen of buffer_[from .. to): 1 where it found a
   // C2h byte there, 0 where it saw all of it without one, -1 where it cannot
@@ -266,9 +313,10 @@ class Reader {
   uint64_t buffer_offset_ = 0;
 
   // What the single-indent walk's search for indent bytes (C2h) has seen of
-  // the buffer: buffer_[from .. to) holds none before `at` where `found`, none
-  // at all otherwise. Forgotten whenever the buffer's bytes move or are
-  // replaced; the reader's own writes into the window never put a C2h there.
+  // the buffer: buffer_[from .. to) holds none before `at` where `found` (the
+  // C2h at `at` is then its last byte: to is at + 1), none at all otherwise.
+  // Forgotten whenever the buffer's bytes move or are replaced; the reader's
+  // own writes into the window never put a C2h there.
   struct IndentSearch {
     uint32_t from = 0;
     uint32_t to = 0;
@@ -304,5 +352,57 @@ class Reader {
   std::array<uint8_t, 8> paragraph_number_text_{};
   std::array<uint8_t, 512> unknown_text_{};
 };
+
+// The inline steps of read_event.
+
+// read_event calls this with the read position at the window start, where
+// refill_window has left it: the run's bytes are the window's first ones.
+// The record's fields are set once the bytes are taken, so that the
+// conversion loop finds the event without reading the record back.
+inline void Reader::read_text_run() {
+  if (line_start_check_) {
+    read_first_text_run();
+    return;
+  }
+  take_text_bytes();
+  record_.event = ev::text;
+}
+
+inline void Reader::take_text_bytes() {
+  uint8_t* const start = window();
+  const uint8_t* const end = start + fill_;
+  uint8_t* p = start;
+  for (;;) {
+    p = text_run::text_end(p, end);
+    if (p == end || *p != text_run::kHardHyphen) break;
+    *p++ = text_run::kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
+  }
+  const auto length = static_cast<uint32_t>(p - start);
+  record_.text = start;
+  record_.text_length = static_cast<int16_t>(length);
+  consume(length);
+}
+
+inline void Reader::count_line() {
+  ++line_count_;
+  messages_.show_progress(line_count_);
+}
+
+inline void Reader::read_line_end() {
+  record_.value[0] = byte_at(0) == text_run::kFontGroup ? 1 : 0;
+  count_line();
+  record_.event = ev::line_end;
+}
+
+// Mostly an earlier search has shown that no indent lies ahead, and the
+// return is a line end; otherwise read_soft_return_checked checks the line.
+inline void Reader::read_soft_return() {
+  if (!no_indent_byte_ahead()) {
+    clear_record();
+    read_soft_return_checked();
+    return;
+  }
+  read_line_end();
+}
 
 }  // namespace wpread
