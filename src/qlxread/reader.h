@@ -85,6 +85,13 @@ class Reader {
       read_text_run();
       return;
     }
+    // A CR LF, the line end, is the next most common construct: it goes to
+    // end_of_line straight away, which sets the state on every path. (The
+    // window holds the byte after the position, as it holds a whole window.)
+    if (b == qlx::kCr && buffer_[position_ + 1] == qlx::kLf) {
+      end_of_line();
+      return;
+    }
     read_other_construct(b);
   }
 
