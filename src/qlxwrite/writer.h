@@ -377,20 +377,21 @@ class Writer {
   // on the way read the event record beyond the text.
   // A text run holds bytes 20h-7Fh only (the reader ends a run at every other
   // byte and makes a hard hyphen a plain one), so it holds no NUL to leave
-  // out: it goes to the file in one write without a search for one.
+  // out: it goes to the file in one write without a search for one. Nor is
+  // it ever empty or without bytes (event.h): it is taken as it stands.
   [[gnu::always_inline]] void write_text(const wpread::EventRecord& event) {
-    const std::string_view t = text_of(event);
-    const auto* p = reinterpret_cast<const uint8_t*>(t.data());
+    const uint8_t* const p = event.text;
+    const auto size = static_cast<size_t>(event.text_length);
     if (!s_.rare.any()) {
       emit_ruler();
       write_out(s_.fonts_off);
       write_out(s_.fonts_on);
-      if (!t.empty()) put_without_nul(p, t.size());
-      text_written(static_cast<int16_t>(t.size()));
+      put_without_nul(p, size);
+      text_written(event.text_length);
       return;
     }
     ev_ = &event;
-    write_text_aside(p, t.size());
+    write_text_aside(p, size);
     ev_ = &no_event_;
   }
   // The text of a write_text that one of the rare states turns aside.
