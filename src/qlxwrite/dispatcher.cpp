@@ -39,8 +39,7 @@ void Writer::finish_document() {
     }
     flush_pending();
   }
-  if (output_ == nullptr || !output_->flush())
-    messages_.report("Error writing to output (QLX) file", true);
+  if (!output_->flush()) messages_.report("Error writing to output (QLX) file", true);
 }
 
 std::string_view Writer::event_text() const {

@@ -239,8 +239,9 @@ class Writer {
   // Text and the line end are the most common events: they are tested first,
   // inline. Their handlers make the record the event being dispatched only on
   // the paths that may read it. Attribute switches, hyphens and
-  // extended characters, the next most common, are passed on inline too, with
-  // the record made the event being dispatched as for every other event.
+  // extended characters, the next most common, are passed on inline too; of
+  // them only an extended character reads the record (its value[0]), so only
+  // it is made the event being dispatched, as every other event is.
   // Always inline, with the common path of a text in it: the conversion loop
   // then takes a text with no call and no frame of its own.
   [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
@@ -255,17 +256,11 @@ class Writer {
         ev_ = &no_event_;
       }
     } else if (static_cast<uint16_t>(e - wpread::ev::attribute_on) < 16) {
-      ev_ = &event;
       attribute_switch_on(e - wpread::ev::attribute_on);
-      ev_ = &no_event_;
     } else if (static_cast<uint16_t>(e - wpread::ev::attribute_off) < 16) {
-      ev_ = &event;
       attribute_switch_off(e - wpread::ev::attribute_off);
-      ev_ = &no_event_;
     } else if (e == wpread::ev::hyphen) {
-      ev_ = &event;
       hard_hyphen();
-      ev_ = &no_event_;
     } else if (e == wpread::ev::extended_character) {
       ev_ = &event;
       write_character();
@@ -283,7 +278,7 @@ class Writer {
   // with one near its start, and the format ignores it anyway.
   // Inline: line ends, padding and font letters write single bytes often.
   void put_byte(uint8_t b) {
-    if (b != 0 && (output_ == nullptr || !output_->put(b))) write_error();
+    if (b != 0 && !output_->put(b)) write_error();
   }
   void put_text(std::string_view s);
   // Inline: lines are collected a byte at a time, and mostly the byte just
@@ -377,20 +372,21 @@ class Writer {
   // on the way read the event record beyond the text.
   // A text run holds bytes 20h-7Fh only (the reader ends a run at every other
   // byte and makes a hard hyphen a plain one), so it holds no NUL to leave
-  // out: it goes to the file in one write without a search for one.
+  // out: it goes to the file in one write without a search for one. Nor is
+  // it ever empty or without bytes (event.h): it is taken as it stands.
   [[gnu::always_inline]] void write_text(const wpread::EventRecord& event) {
-    const std::string_view t = text_of(event);
-    const auto* p = reinterpret_cast<const uint8_t*>(t.data());
+    const uint8_t* const p = event.text;
+    const auto size = static_cast<size_t>(event.text_length);
     if (!s_.rare.any()) {
       emit_ruler();
       write_out(s_.fonts_off);
       write_out(s_.fonts_on);
-      if (!t.empty()) put_without_nul(p, t.size());
-      text_written(static_cast<int16_t>(t.size()));
+      put_without_nul(p, size);
+      text_written(event.text_length);
       return;
     }
     ev_ = &event;
-    write_text_aside(p, t.size());
+    write_text_aside(p, size);
     ev_ = &no_event_;
   }
   // The text of a write_text that one of the rare states turns aside.
@@ -491,7 +487,7 @@ class Writer {
   }
   // Bytes known to hold no NUL, in one checked write.
   void put_without_nul(const void* p, size_t n) {
-    if (output_ == nullptr || !output_->write(p, n)) write_error();
+    if (!output_->write(p, n)) write_error();
   }
   void put_bytes_around_nul(const uint8_t* p, size_t n);
   // Inline: every text writes out both font buffers, and they are mostly empty.
@@ -641,7 +637,10 @@ class Writer {
   void generate_text();
 
   shell::Messages& messages_;
-  console::OutputFile* output_ = nullptr;
+  // The file until attach: never opened, it refuses every write, so that a
+  // write before attach fails as a failed write does, with no test of its own.
+  console::OutputFile unattached_;
+  console::OutputFile* output_ = &unattached_;
   fonts::FontTable& table_;
   fonts::DocumentFontList& fonts_;
   wpread::SharedFormat& format_;

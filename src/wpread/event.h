@@ -134,7 +134,9 @@ struct EventRecord {
   int16_t event = ev::no_event;
   // Bytes that belong to the event: into the reader's window for `text`, into a
   // reader-owned buffer for a few events. Valid until the next read_event. A
-  // text's bytes are 20h-7Fh, with no NUL among them.
+  // text's bytes are 20h-7Fh, with no NUL among them; a `text` event always
+  // points at one byte at least (text is not null, text_length is 1 or more),
+  // so its handler takes the bytes without a test.
   const uint8_t* text = nullptr;
   // Byte count at text, or an item count for some events. Not cleared between
   // events: an event that does not set it leaves the previous value.

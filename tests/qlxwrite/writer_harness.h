@@ -2,6 +2,8 @@
 // WordPerfect reader fills its record, and reads back the bytes written.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <deque>
 #include <initializer_list>
@@ -80,6 +82,8 @@ class Harness {
   // An event carrying bytes (text runs, comments, unknown codes).
   Harness& with_text(int16_t number, std::string bytes, std::initializer_list<int> values = {},
                      std::initializer_list<int> kinds = {}) {
+    // The reader never hands over an empty text, and the writer relies on it.
+    if (number == ev::text && bytes.empty()) ADD_FAILURE() << "empty text event";
     texts_.push_back(std::move(bytes));
     record_.text = reinterpret_cast<const uint8_t*>(texts_.back().data());
     record_.text_length = static_cast<int16_t>(texts_.back().size());

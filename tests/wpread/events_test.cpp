@@ -107,6 +107,34 @@ TEST(Events, EveryByteValueEndsTheRunOrIsTakenWhereverItStands) {
   }
 }
 
+// Whatever byte starts an event, first in the document or after a return or
+// a code, every text the reader makes holds bytes 20h-7Fh only (the harness
+// checks that its pointer is set and its length 1 or more); a text byte or a
+// hard hyphen there starts one.
+TEST(Events, EveryTextHoldsTextBytesWhateverByteStartsIt) {
+  ReaderHarness h;
+  const std::vector<Bytes> befores = {{}, bytes({0x0D}), bytes({0x0A}), bytes({0xC3, 0x01, 0xC3})};
+  for (const Bytes& before : befores) {
+    for (int b = 0; b < 256; ++b) {
+      SCOPED_TRACE(testing::Message() << "byte " << b << " after " << before.size() << " bytes");
+      // The byte again after the text ends what it starts there, an
+      // undefined fixed-length code among them.
+      const Bytes one = bytes({static_cast<uint8_t>(b)});
+      h.start(before + one + text("zz") + one);
+      std::string texts;
+      for (const Seen& s : h.events()) {
+        if (s.event == ev::text) texts += s.text;
+      }
+      for (char c : texts) EXPECT_TRUE(c >= 0x20 && c <= 0x7F) << int(c);
+      if (is_text_byte(b)) {
+        EXPECT_EQ(texts, std::string(1, char(b)) + "zz" + char(b));
+      } else if (b == 0xA9) {
+        EXPECT_EQ(texts, "-zz-");
+      }
+    }
+  }
+}
+
 TEST(Events, SingleIndentWalkStopsOnlyAtTheLineEndBytes) {
   ReaderHarness h;
   for (int at = 0; at <= 17; ++at) {

@@ -88,6 +88,12 @@ class ReaderHarness {
       const wpread::EventRecord& r = next();
       if (r.event == wpread::ev::end_of_document) break;
       Seen s{r.event, r.value[0], r.value[1], r.kind[0], r.kind[1], {}};
+      // Every text the reader hands over has bytes: the writer takes them
+      // without a test.
+      if (r.event == wpread::ev::text) {
+        EXPECT_NE(r.text, nullptr);
+        EXPECT_GE(r.text_length, 1);
+      }
       if (carries_text(r.event) && r.text != nullptr && r.text_length > 0) {
         s.text.assign(reinterpret_cast<const char*>(r.text), static_cast<size_t>(r.text_length));
       } else if (r.event == wpread::ev::unknown_code) {
