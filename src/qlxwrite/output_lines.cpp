@@ -180,7 +180,7 @@ void Writer::reopen_line_fonts(uint32_t any_on) {
 }
 
 void Writer::end_line() {
-  end_line_steps();
+  if (!end_line_quickly()) end_line_in_full();
 }
 
 // The former steps of every line end, in their order.

@@ -319,11 +319,6 @@ class Writer {
   void end_line();
 
  private:
-  // The steps of end_line, always inline in dispatch_event: every line ends
-  // with one, and mostly the common path below is all it takes.
-  [[gnu::always_inline]] void end_line_steps() {
-    if (!end_line_quickly()) end_line_in_full();
-  }
   // The common path of end_line: false, having done nothing, where the line
   // end needs the steps of end_line_in_full.
   [[gnu::always_inline]] bool end_line_quickly() {
