@@ -63,6 +63,21 @@ TEST(ConsoleWithoutTerminal, DrawsNothingWaitsForNothingAndWritesToStandardError
   EXPECT_EQ(std::string(buffer, n), "Converting a to b\r\n");
 }
 
+// An empty file of its own in /tmp, removed again when the test ends.
+struct TempFile {
+  char path[32] = "/tmp/output-file-test-XXXXXX";
+  int fd = mkstemp(path);
+  TempFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  ~TempFile() {
+    if (fd >= 0) std::remove(path);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  bool made() const { return fd >= 0; }
+};
+
 TEST(OutputFile, WritesToAFileThatIsNotOpenFailWithoutTouchingMemory) {
   console::OutputFile out;
   EXPECT_FALSE(out.put('x'));
@@ -84,31 +99,26 @@ TEST(OutputFile, FullDiskShowsAsAFailedWriteOrClose) {
 }
 
 TEST(OutputFile, WritesAfterCloseFail) {
-  char path[] = "/tmp/output-file-test-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  TempFile file;
+  ASSERT_TRUE(file.made());
   console::OutputFile out;
-  ASSERT_TRUE(out.create(path));
+  ASSERT_TRUE(out.create(file.path));
   EXPECT_TRUE(out.write("abc", 3));
   EXPECT_TRUE(out.close());
   EXPECT_FALSE(out.put('x'));
   EXPECT_FALSE(out.write("de", 2));
-  std::remove(path);
 }
 
 // Pieces of every length up to 70 bytes, written one after another until the
 // buffer has been written out several times, arrive whole and in order: the
 // short pieces are copied by overlapping words and blocks.
 TEST(OutputFile, PiecesOfEveryLengthArriveWholeAcrossBufferBoundaries) {
-  char path[] = "/tmp/output-file-test-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  TempFile file;
+  ASSERT_TRUE(file.made());
   std::string expected;
   {
     console::OutputFile out;
-    ASSERT_TRUE(out.create(path));
+    ASSERT_TRUE(out.create(file.path));
     uint8_t next = 1;
     while (expected.size() < 200000) {
       for (size_t n = 0; n <= 70; ++n) {
@@ -121,12 +131,11 @@ TEST(OutputFile, PiecesOfEveryLengthArriveWholeAcrossBufferBoundaries) {
     EXPECT_EQ(out.position(), expected.size());
     ASSERT_TRUE(out.close());
   }
-  std::FILE* in = std::fopen(path, "rb");
+  std::FILE* in = std::fopen(file.path, "rb");
   ASSERT_NE(in, nullptr);
   std::string got(expected.size() + 1, '\0');
   got.resize(std::fread(got.data(), 1, got.size(), in));
   std::fclose(in);
-  std::remove(path);
   EXPECT_TRUE(got == expected) << "file of " << got.size() << " bytes, " << expected.size()
                                << " expected";
 }
