@@ -43,6 +43,10 @@ class InputFile {
 
 class OutputFile {
  public:
+  // Bytes gathered before they go to the file in one write: large pieces
+  // keep the cost of each system call and of the kernel's copy small.
+  static constexpr size_t kBufferSize = 262144;
+
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -80,7 +84,6 @@ class OutputFile {
   bool write_at(uint64_t offset, const void* data, size_t n);
 
  private:
-  static constexpr size_t kBufferSize = 65536;
   bool write_through(const void* data, size_t n);
   // put's slow path takes the byte by value, so that a caller of put keeps
   // the byte in a register.

@@ -19,6 +19,10 @@
 namespace qlxread {
 
 constexpr int kWindowBytes = 8192;
+// The buffer behind the window: the file is read into it in large pieces,
+// and the unread bytes move to its front only when fewer than a window's
+// worth are left, so that most states pay for neither.
+constexpr size_t kBufferBytes = 32 * kWindowBytes;
 constexpr int kTabStopCount = 40;
 constexpr int kNoteNumberDigits = 4;
 
@@ -129,8 +133,6 @@ class Reader {
   void restart();
 
  private:
-  static constexpr size_t kBufferBytes = 4 * kWindowBytes;
-
   // input_buffer.cpp
   // Before every state: the window shows at most kWindowBytes from the
   // position; the buffer takes in more of the file only when fewer than that

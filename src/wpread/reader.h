@@ -21,6 +21,10 @@
 namespace wpread {
 
 constexpr uint32_t kWindowSize = 8192;
+// The buffer behind the window is larger than the window, so that moving the
+// unread bytes to the window start is mostly a change of base, not a copy,
+// and the file is read in large pieces.
+constexpr uint32_t kBufferSize = 32 * kWindowSize;
 
 class Reader {
  public:
@@ -98,9 +102,6 @@ class Reader {
   static uint16_t to_points(uint16_t w) { return static_cast<uint16_t>(uint16_t(w * 3) / 50); }
 
  private:
-  // The buffer behind the window is larger than the window so that moving the
-  // unread bytes to the window start is mostly a change of base, not a copy.
-  static constexpr uint32_t kBufferSize = 8 * kWindowSize;
   // Index blocks remembered per document to find a chain that loops.
   static constexpr uint16_t kMaxIndexBlocks = 256;
 

@@ -90,7 +90,7 @@ TEST(OutputFile, FullDiskShowsAsAFailedWriteOrClose) {
   console::OutputFile out;
   ASSERT_TRUE(out.create("/dev/full"));
   EXPECT_TRUE(out.put('x'));  // still in the buffer
-  std::string big(200000, 'y');
+  std::string big(2 * console::OutputFile::kBufferSize, 'y');
   EXPECT_FALSE(out.write(big.data(), big.size()));
   // The buffer has room again, but every later write still fails.
   EXPECT_FALSE(out.put('z'));
@@ -120,7 +120,7 @@ TEST(OutputFile, PiecesOfEveryLengthArriveWholeAcrossBufferBoundaries) {
     console::OutputFile out;
     ASSERT_TRUE(out.create(file.path));
     uint8_t next = 1;
-    while (expected.size() < 200000) {
+    while (expected.size() < 3 * console::OutputFile::kBufferSize) {
       for (size_t n = 0; n <= 70; ++n) {
         std::string piece;
         for (size_t i = 0; i < n; ++i) piece += static_cast<char>(next++);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/files.h"
 #include "e2e/faults_support.h"
 #include "support/wp_builder.h"
 
@@ -64,11 +65,11 @@ class FaultsDisk : public ::testing::Test {
   std::string dir_;
 };
 
-// 6 000 lines make well over the 64 KB an output buffer holds, so the failure
-// shows at a write in the middle of the document; 2 lines only at the final
-// flush when the file is closed.
+// The long document's lines of about 48 bytes make several times what an
+// output buffer holds, so the failure shows at a write in the middle of the
+// document; 2 lines only at the final flush when the file is closed.
 TEST_F(FaultsDisk, OutputToAFullDeviceEndsWithTheWriteError) {
-  constexpr int kLong = 6000;
+  constexpr int kLong = static_cast<int>(4 * console::OutputFile::kBufferSize / 40);
   for (int lines : {kLong, 2}) {
     SCOPED_TRACE(lines);
     write_file(dir_ + "/in.wp", wp_document(lines));

@@ -273,7 +273,8 @@ TEST_F(ReaderTest, CommandLinesLongerThanTheWindow) {
   const std::string filler(20000, 'c');
   const LongLine cases[] = {
       {"UnknownCommand", K + ".Z" + filler, "\"body\" HARD_RETURN END"},
-      {"LongerThanTheBuffer", K + ".Z" + std::string(100000, 'c'), "\"body\" HARD_RETURN END"},
+      {"LongerThanTheBuffer", K + ".Z" + std::string(3 * qlxread::kBufferBytes, 'c'),
+       "\"body\" HARD_RETURN END"},
       {"TextCommand", K + ".TI:" + filler, "DOT_TI \"body\" HARD_RETURN END"},
       {"PageBreakLine", "\x0C\x0F" + filler, "HARD_PAGE \"body\" HARD_RETURN END"},
       {"VRuler", K + "L--V" + filler, "RULER \"body\" HARD_RETURN END"},

@@ -2,6 +2,7 @@
 // and date, continuation lines and the end of a header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -120,14 +121,15 @@ TEST_F(ReaderTest, HeaderWithoutLineEndAtTheEndOfTheFile) {
 // cut must follow the bytes.
 TEST_F(ReaderTest, HeaderPartsAcrossAWindowMove) {
   const std::string line(48, 'x');
-  // The first read fills 32768 bytes; the bytes move once fewer than 8192
-  // of them are left ahead of the position, near offset 24576.
-  for (size_t pad = 24530; pad < 24580; ++pad) {
+  // The first reads fill the buffer; the bytes move once fewer than a
+  // window's worth of them are left ahead of the position.
+  const size_t move_at = qlxread::kBufferBytes - qlxread::kWindowBytes;
+  for (size_t pad = move_at - 46; pad < move_at + 4; ++pad) {
     std::string doc;
     while (doc.size() + line.size() + 2 < pad) doc += line + CRLF;
     doc += std::string(pad - doc.size(), 'y') + CRLF;
     doc += K + ".H:Left...Centre...Right" + CRLF + "body" + CRLF;
-    while (doc.size() < 48000) doc += line + CRLF;
+    while (doc.size() < qlxread::kBufferBytes + 16000) doc += line + CRLF;
     reader_->reset();
     open(doc);
     const auto steps = run();
@@ -169,7 +171,8 @@ TEST_F(ReaderTest, HeaderLineLongerThanTheWindow) {
       {"OnePart", K + ".H:" + std::string(10000, 'a') + CRLF + "body" + CRLF,
        "HEADER_BEGIN \"{a*8191}\" HARD_RETURN HF_END \"body\" HARD_RETURN END"},
       // Longer than the whole input buffer: dropped over several refills.
-      {"LongerThanTheBuffer", K + ".H:" + std::string(100000, 'a') + CRLF + "body" + CRLF,
+      {"LongerThanTheBuffer",
+       K + ".H:" + std::string(3 * qlxread::kBufferBytes, 'a') + CRLF + "body" + CRLF,
        "HEADER_BEGIN \"{a*8191}\" HARD_RETURN HF_END \"body\" HARD_RETURN END"},
       // The right part runs past the window; the next footer line continues.
       {"RightPartAndContinuation",
@@ -197,12 +200,22 @@ TEST_F(ReaderTest, HeaderLineLongerThanTheWindow) {
 // compaction leaves the part's first marker before the buffer start. The
 // position stays where it is; it used to jump to the window's end, and the
 // 8 KB that followed were lost, with 3 of the file's 10 "phOeerations".
+// The file was grown against a buffer of four windows; plain lines in front
+// of it bring its bytes to the same place in a buffer of any size.
 TEST_F(ReaderTest, HeaderMarkerLeftBehindByTheCompactionMovesNothing) {
   std::ifstream file(std::string(WPQLX_SOURCE_DIR) +
                          "/fuzz/regressions/fuzz_qlx2wp/header-centre-marker-behind-compaction",
                      std::ios::binary);
-  const std::string input{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  ASSERT_GT(input.size(), 32768u);
+  const std::string grown{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  constexpr size_t kGrownBuffer = 4 * qlxread::kWindowBytes;
+  ASSERT_GT(grown.size(), kGrownBuffer);
+  std::string input;
+  while (input.size() + kGrownBuffer < qlxread::kBufferBytes) {
+    const size_t left = qlxread::kBufferBytes - kGrownBuffer - input.size();
+    input += std::string(std::min<size_t>(48, left - 2), 'w') + CRLF;
+  }
+  ASSERT_EQ(input.size() + kGrownBuffer, qlxread::kBufferBytes);
+  input += grown;
   auto count = [](const std::string& s) {
     size_t n = 0;
     for (size_t at = s.find("phOeerations"); at != std::string::npos;

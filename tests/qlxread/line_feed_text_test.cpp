@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                               ".+\na\nb\n"},
                       LfCase{"TabStopMarkers", "name\x0E  value\x0E\nnext\n"},
                       // Far longer than the buffer: the line feeds of every refill get their CRs.
-                      LfCase{"LongerThanTheBuffer", lf_lines(100000)},
+                      LfCase{"LongerThanTheBuffer", lf_lines(3 * qlxread::kBufferBytes)},
                       // A CR LF further on, after the first window, stays one line end.
                       LfCase{"CrLfAfterTheFirstWindow", lf_lines(9000) + "x\r\ny\nz\n"},
                       // After the first window every line ends in CR LF; over the three

@@ -312,7 +312,7 @@ TEST(Events, SingleIndentCheckCases) {
 TEST(Events, SingleIndentLinesAreFoundAcrossTheWholeBuffer) {
   Bytes body = text("x");
   int planted = 0;
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; body.size() <= 3 * wpread::kBufferSize; ++i) {
     body += soft_return();
     if (i % 7 == 3) {
       body += repeat('a', static_cast<size_t>(i % 13)) + indent_code(0, 600) + text("indented");
@@ -325,7 +325,6 @@ TEST(Events, SingleIndentLinesAreFoundAcrossTheWholeBuffer) {
       body += repeat('b', static_cast<size_t>(20 + (i * 37) % 150));
     }
   }
-  ASSERT_GT(body.size(), 3 * 65536u);
   ReaderHarness h;
   h.start(body);
   int found = 0;
@@ -333,11 +332,13 @@ TEST(Events, SingleIndentLinesAreFoundAcrossTheWholeBuffer) {
   EXPECT_EQ(found, planted);
 }
 
-// A code longer than the buffer holds is skipped by reading the file again
+// A code that runs past the bytes the buffer holds (the longest a length
+// word allows, near the buffer's end) is skipped by reading the file again
 // from its end: the bytes read in its place are searched afresh for indents.
 TEST(Events, SingleIndentLineAfterACodeSkippedPastTheBuffer) {
   ReaderHarness h;
   h.start(text("x") + soft_return() + text("plain") + soft_return() +
+          repeat('a', wpread::kBufferSize - 10000) + soft_return() +
           VariableCode(0xDE, 0x7F, 65539).build() + text("y") + soft_return() +
           indent_code(0, 600) + text("indented") + soft_return());
   int found = 0;

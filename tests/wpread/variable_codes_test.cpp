@@ -468,7 +468,9 @@ TEST(VariableCodes, HeaderBodyTruncatedByTheEndOfFile) {
 TEST(VariableCodes, InlineBodiesFarIntoTheFile) {
   // Heads standing far into the document area, with the body whole or cut
   // off by the end of the file (the end marker then falls after the data).
-  for (size_t lead : {56000u, 60000u, 65000u, 70000u}) {
+  // Around the end of the first buffer's worth of bytes.
+  const size_t end = wpread::kBufferSize;
+  for (size_t lead : {end - 9536, end - 5536, end - 536, end + 4464}) {
     for (bool cut : {false, true}) {
       SCOPED_TRACE(testing::Message() << lead << (cut ? " cut" : ""));
       Bytes body = text("Head") + repeat('h', 7900);
