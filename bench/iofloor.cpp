@@ -1,9 +1,10 @@
 // The I/O floor of one conversion: the reading and writing a converter must
-// do, with no decoding. It reads the input in 64 KiB blocks, as the
+// do, with no decoding. It reads the input in 256 KiB blocks, as the
 // converters do, and after each block writes that block's share of the
-// output bytes to the output file and of the progress bytes to standard
-// output, in whole 64 KiB blocks as the converters' buffers do, so that the
-// kernel sees the same traffic as in a real run.
+// output bytes to the output file (in whole 256 KiB blocks) and of the
+// progress bytes to standard output (in whole 64 KiB blocks), as the
+// converters' buffers do, so that the kernel sees the same traffic as in a
+// real run.
 //
 // Usage: iofloor INPUT OUTPUT OUTPUT-BYTES PROGRESS-BYTES
 #include <fcntl.h>
@@ -18,7 +19,8 @@
 
 namespace {
 
-constexpr size_t kBlock = 65536;
+constexpr size_t kBlock = 262144;         // input and output file
+constexpr size_t kProgressBlock = 65536;  // progress counts
 
 bool write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -31,15 +33,16 @@ bool write_all(int fd, const char* p, size_t n) {
   return true;
 }
 
-// An output that, like the converters' output buffers, goes to the file in
-// whole blocks of 64 KiB; the rest is written at the end.
+// An output that, like the converters' output buffers, goes out in whole
+// blocks of its size; the rest is written at the end.
 struct BlockedOutput {
   int fd;
+  size_t size;
   uint64_t held = 0;  // bytes due but not yet written
   bool add(const std::vector<char>& block, uint64_t n) {
     held += n;
-    for (; held >= kBlock; held -= kBlock)
-      if (!write_all(fd, block.data(), kBlock)) return false;
+    for (; held >= size; held -= size)
+      if (!write_all(fd, block.data(), size)) return false;
     return true;
   }
   bool finish(const std::vector<char>& block) {
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<char> block(kBlock, 'x');
-  BlockedOutput output{out}, progress{1};
+  BlockedOutput output{out, kBlock}, progress{1, kProgressBlock};
   uint64_t read_total = 0, out_done = 0, log_done = 0;
   for (;;) {
     ssize_t r = ::read(in, block.data(), kBlock);

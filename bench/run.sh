@@ -10,7 +10,7 @@
 #                                space (for information: GNU cp copies inside
 #                                the kernel with copy_file_range where it can)
 #   iofloor in out N P           the I/O floor of each conversion: reads the
-#                                input in 64 KiB blocks and writes as many output
+#                                input in 256 KiB blocks and writes as many output
 #                                and progress bytes as the converter did, without
 #                                decoding anything (bench/iofloor.cpp)
 #   wpd2text in.wp               a peer that only reads the same format to text
