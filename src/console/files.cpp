@@ -84,7 +84,7 @@ bool OutputFile::create(const std::string& path) {
   failed_ = false;
   written_ = 0;
   fill_ = 0;
-  buffer_.resize(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
   open_room_ = kBufferSize;
   return true;
 }
@@ -107,7 +107,7 @@ bool write_all(int fd, const void* data, size_t n) {
 bool OutputFile::flush() {
   if (fd_ < 0) return false;
   if (fill_ > 0) {
-    if (!failed_ && !write_all(fd_, buffer_.data(), fill_)) fail();
+    if (!failed_ && !write_all(fd_, buffer_.get(), fill_)) fail();
     written_ += fill_;
     fill_ = 0;
   }
@@ -120,7 +120,7 @@ bool OutputFile::write_through(const void* data, size_t n) {
   while (n > 0) {
     if (fill_ == kBufferSize && !flush()) return false;
     size_t take = std::min(n, kBufferSize - fill_);
-    std::memcpy(buffer_.data() + fill_, p, take);
+    std::memcpy(buffer_.get() + fill_, p, take);
     fill_ += take;
     p += take;
     n -= take;

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "console/vector16.h"
 
@@ -92,7 +92,7 @@ class OutputFile {
   // up to 32 are moved in two overlapping words or 16-byte blocks, the last
   // one ending at the last byte, without a call.
   void copy_into_buffer(const void* data, size_t n) {
-    auto* to = buffer_.data() + fill_;
+    auto* to = buffer_.get() + fill_;
     const auto* from = static_cast<const uint8_t*>(data);
     if (n > 32) {
       std::memcpy(to, from, n);
@@ -130,7 +130,9 @@ class OutputFile {
   // whole buffer while the file is open and no write has failed, else 0, so
   // that every write of a closed or failed file goes through write_through.
   size_t open_room_ = 0;
-  std::vector<uint8_t> buffer_;
+  // Made at the first create and never cleared: only the bytes put in are
+  // ever read, and a short document touches only the pages it fills.
+  std::unique_ptr<uint8_t[]> buffer_;
 };
 
 // Writes all n bytes to the descriptor, again after an interrupted or short

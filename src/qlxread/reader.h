@@ -258,8 +258,10 @@ class Reader {
 
   // The input. The window of the format is [position_, window_end_): at most
   // kWindowBytes from the position after each refill. The buffer holds more
-  // so that a refill moves bytes only once every few windows.
-  std::array<uint8_t, kBufferBytes> buffer_{};
+  // so that a refill moves bytes only once every few windows. Only bytes read
+  // into it are ever looked at, so it is not cleared: a short document
+  // touches only the pages it fills.
+  std::array<uint8_t, kBufferBytes> buffer_;
   size_t position_ = 0;
   size_t window_end_ = 0;
   size_t filled_ = 0;

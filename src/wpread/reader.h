@@ -301,8 +301,10 @@ class Reader {
   SharedFormat format_;
 
   // The window: buffer_[base_ .. base_ + fill_) holds the window's data,
-  // buffer_[base_ + fill_ .. data_end_) read-ahead beyond it.
-  std::array<uint8_t, kBufferSize> buffer_{};
+  // buffer_[base_ + fill_ .. data_end_) read-ahead beyond it. Only bytes read
+  // or written into it are ever looked at, so it is not cleared: a short
+  // document touches only the pages it fills.
+  std::array<uint8_t, kBufferSize> buffer_;
   uint32_t base_ = 0;
   uint32_t pos_ = 0;       // read position, from the window start
   uint32_t fill_ = 0;      // bytes the window holds, 0-8192
