@@ -71,7 +71,9 @@ class ConsoleWithoutTerminal : public Console {
 
  private:
   ScreenGrid grid_;
-  std::array<char, 65536> pending_{};
+  // Not cleared: only the text put in is written out, and a short run
+  // touches only the pages it fills.
+  std::array<char, 65536> pending_;
   size_t fill_ = 0;
 };
 

@@ -125,7 +125,8 @@ class Messages {
   // The buffer is written out when 65536 bytes or fewer than seven free ones
   // remain; the eight bytes behind them take the count's whole copy.
   static constexpr size_t kProgressSize = 65536;
-  std::array<char, kProgressSize + 8> progress_{};
+  // Not cleared: only the counts put in are written out.
+  std::array<char, kProgressSize + 8> progress_;
   size_t progress_fill_ = 0;
   // Where somebody may watch the count, the gathered counts also go out after
   // a few hundredths of a second; the clock is read once per so many counts.
