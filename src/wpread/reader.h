@@ -111,27 +111,25 @@ class Reader {
   // Moves the window start to the read position and tops the window up. Most
   // calls only move the window start over the bytes consumed.
   void refill_window() {
-    if (pos_ > fill_) {
-      continue_past_held();
-    } else {
-      base_ += pos_;
+    // Mostly the read position lies inside the data read and a whole window's
+    // bytes and more are held from there on. held wraps to far above the
+    // buffer's size where the read position lies past the data read; a read
+    // position past the window (a code skipped over more than the window
+    // held) but inside the data read moves the window start there as
+    // continue_past_held does, so both take the same steps here.
+    const uint32_t at = base_ + pos_;
+    if (const uint32_t held = data_end_ - at;
+        held >= kWindowSize && held - kWindowSize <= kBufferSize - kWindowSize) {
+      base_ = at;
       pos_ = 0;
-    }
-    const uint32_t held = data_end_ - base_;
-    // Mostly the buffer holds a whole window's bytes and more from here on.
-    // The data read never reaches past the buffer's end (base_ <= data_end_
-    // <= kBufferSize), so a window held from base_ lies inside the buffer.
-    if (held >= kWindowSize) {
       fill_ = kWindowSize;
       return;
     }
-    if (base_ > kBufferSize - kWindowSize ||
-        (!end_of_input_ && held < kWindowSize && input_ != nullptr)) {
-      compact_and_top_up();
-      return;
-    }
-    fill_ = held < kWindowSize ? held : kWindowSize;
+    refill_window_in_full();
   }
+  // All the steps of refill_window, for a read position past the data read
+  // or fewer than a window's bytes held from it.
+  [[gnu::noinline]] void refill_window_in_full();
   void continue_past_held();
   void compact_and_top_up();
   void empty_window_at(uint64_t file_offset);
