@@ -294,8 +294,27 @@ class Writer {
     if (b == qlx::kLf) s_.pending_line_start = p.size;
   }
   void pend_byte_out_of_line(uint8_t b);
-  void pend_bytes(const uint8_t* p, size_t n);
-  void pend_string(std::string_view s);
+  // Inline: mostly the bytes fit, no line is being left out and they hold no
+  // NUL and no LF; then pend_byte would put each at the end of the pending
+  // lines and change nothing else, and one copy puts them all there. Most
+  // pieces are short literals, whose test and copy the compiler does at once.
+  [[gnu::always_inline]] void pend_bytes(const uint8_t* p, size_t n) {
+    auto& pending = s_.pending_lines;
+    if (!s_.pending_dropping && pending.room(n)) {
+      size_t plain = 0;
+      while (plain < n && p[plain] != 0 && p[plain] != qlx::kLf) ++plain;
+      if (plain == n) {
+        std::memcpy(pending.data.data() + pending.size, p, n);
+        pending.size += n;
+        return;
+      }
+    }
+    pend_bytes_one_by_one(p, n);
+  }
+  void pend_bytes_one_by_one(const uint8_t* p, size_t n);
+  [[gnu::always_inline]] void pend_string(std::string_view s) {
+    pend_bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  }
   void pend_number(int32_t n);
   void pend_dot(uint8_t c);
   void write_dot_line(uint8_t c1, uint8_t c2, bool has_arg, int32_t n);
