@@ -59,13 +59,6 @@ uint32_t walk_length(const uint8_t* p, uint32_t n) {
 
 }  // namespace
 
-void Reader::clear_record() {
-  record_.event = ev::no_event;
-  // The first 20 of each; the rest carry over.
-  std::memset(&record_.value[0], 0, 20 * sizeof(int16_t));
-  std::memset(&record_.kind[0], 0, 20 * sizeof(uint16_t));
-}
-
 // The control bytes other than a soft return, which read_event takes inline.
 void Reader::read_control_byte(uint8_t b) {
   consume(1);

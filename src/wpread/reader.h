@@ -10,11 +10,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "console/files.h"
 #include "fonts/font_table.h"
 #include "shell/report.h"
+#include "wpread/character_sets.h"
 #include "wpread/event.h"
 #include "wpread/text_run.h"
 
@@ -69,6 +71,8 @@ class Reader {
     } else if (b == text_run::kHyphen) {
       record_.event = ev::hyphen;
       consume(1);
+    } else if (b == kExtendedCharacter) {
+      read_extended_character();
     } else {
       read_other_event(b);
     }
@@ -170,7 +174,13 @@ class Reader {
   void read_font_names();
 
   // events.cpp
-  void clear_record();
+  // Inline: every event with values clears them first.
+  void clear_record() {
+    record_.event = ev::no_event;
+    // The first 20 of each; the rest carry over.
+    std::memset(&record_.value[0], 0, 20 * sizeof(int16_t));
+    std::memset(&record_.kind[0], 0, 20 * sizeof(uint16_t));
+  }
   // The end of the document, or the line end a single_indent_line left due.
   [[gnu::noinline]] void read_end_or_pending_return();
   // The readers of an event's bytes that read_event tells apart by the first
@@ -244,6 +254,16 @@ class Reader {
 
   // fixed_codes.cpp
   void read_fixed_code(uint8_t code);
+  // C0h, an extended character: its number and character set. Read inline in
+  // read_event: after text, line ends, attribute codes and hyphens, documents
+  // hold it most of the codes.
+  static constexpr uint8_t kExtendedCharacter = 0xC0;
+  void read_extended_character() {
+    clear_record();
+    record_.event = ev::extended_character;
+    record_.value[0] = translate_character(byte_at(2), byte_at(1));
+    consume(4);
+  }
   // C3h and C4h, an attribute on and off: the fixed-length codes documents
   // hold most of, read inline in read_event.
   // An attribute number above 15 makes no event.
