@@ -240,8 +240,10 @@ class Writer {
   // inline. Their handlers make the record the event being dispatched only on
   // the paths that may read it. Attribute switches, hyphens and
   // extended characters, the next most common, are passed on inline too; of
-  // them only an extended character reads the record (its value[0]), so only
-  // it is made the event being dispatched, as every other event is.
+  // them only an extended character needs a value of the record, its
+  // value[0], which write_character gets as its argument: nothing on their
+  // paths reads the event being dispatched, and none of them is made it, as
+  // every other event is.
   // Always inline, with the common path of a text in it: the conversion loop
   // then takes a text with no call and no frame of its own.
   [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
@@ -262,9 +264,7 @@ class Writer {
     } else if (e == wpread::ev::hyphen) {
       hard_hyphen();
     } else if (e == wpread::ev::extended_character) {
-      ev_ = &event;
-      write_character();
-      ev_ = &no_event_;
+      write_character(static_cast<uint8_t>(event.value[0]));
     } else {
       dispatch_other_event(event);
     }
@@ -418,10 +418,10 @@ class Writer {
   // Always inline in dispatch_event: mostly the character goes straight to
   // the file, as text does (write_text); write_character_aside takes it where
   // one of the rare states is set.
-  [[gnu::always_inline]] void write_character() {
+  // c is the code page 437 byte of the character, 0 where it has none.
+  [[gnu::always_inline]] void write_character(uint8_t c) {
     s_.paragraph_start = false;
     s_.line_open = true;
-    const auto c = static_cast<uint8_t>(ev_->value[0]);
     if (c == 0) return;
     if (!s_.rare.any()) {
       emit_ruler();
