@@ -100,7 +100,7 @@ void Reader::read_other_event(uint8_t b) {
   } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
     read_single_byte_code(b);
   } else {
-    read_text_run();
+    read_text_run(window());
   }
 }
 
@@ -209,7 +209,7 @@ void Reader::read_first_text_run() {
     pending_line_end_ = false;  // no return precedes the first line
     return;
   }
-  take_text_bytes();
+  take_text_bytes(window());
 }
 
 void Reader::read_single_byte_code(uint8_t b) {

@@ -43,7 +43,7 @@ class Reader {
   // events, are decoded here without a call, and the loop goes on to the
   // writer's handler of the event at once; read_other_event decodes the rest.
   [[gnu::always_inline]] void read_event() {
-    refill_window();
+    uint8_t* const start = refill_window();
     // Mostly the window holds bytes and no line end is pending. The end of the
     // document is found first; where refill_window has just set a whole
     // window, the compiler knows fill_ and tests the pending line end alone.
@@ -53,14 +53,14 @@ class Reader {
     }
     // refill_window has moved the window start to the read position, and the
     // window holds a byte: the event's first byte is the window's first.
-    const uint8_t b = window()[0];
+    const uint8_t b = start[0];
     // Text is the most common event: its bytes are looked up first. The other
     // kinds follow in the order of how often documents hold them. The record's
     // values are cleared for the events that may have some: a text has none,
     // and nor have an attribute switch, a hyphen and the line end of a soft
     // return (but its value[0], which it sets).
     if (text_run::kByteClass[b] & text_run::kRunText) {
-      read_text_run();
+      read_text_run(start);
       return;
     }
     if (b == text_run::kSoftReturn) {
@@ -112,9 +112,10 @@ class Reader {
   [[noreturn]] void read_error();
 
   // window.cpp
-  // Moves the window start to the read position and tops the window up. Most
-  // calls only move the window start over the bytes consumed.
-  void refill_window() {
+  // Moves the window start to the read position and tops the window up; the
+  // window start is returned, so that read_event has it at hand on either
+  // path. Most calls only move the window start over the bytes consumed.
+  uint8_t* refill_window() {
     // Mostly the read position lies inside the data read and a whole window's
     // bytes and more are held from there on. held wraps to far above the
     // buffer's size where the read position lies past the data read; a read
@@ -127,9 +128,10 @@ class Reader {
       base_ = at;
       pos_ = 0;
       fill_ = kWindowSize;
-      return;
+      return buffer_.data() + at;
     }
     refill_window_in_full();
+    return window();
   }
   // All the steps of refill_window, for a read position past the data read
   // or fewer than a window's bytes held from it.
@@ -240,13 +242,15 @@ class Reader {
   }
   bool search_indent_byte(uint32_t from, uint32_t to);
   void forget_indent_search() { indent_search_ = IndentSearch{}; }
-  // Inline in read_event: text runs are most of its events.
-  [[gnu::always_inline]] inline void read_text_run();
+  // Inline in read_event: text runs are most of its events. start is the
+  // window start, window().
+  [[gnu::always_inline]] inline void read_text_run(uint8_t* start);
   // Out of line, so that a text run calls nothing on its own path.
   [[gnu::noinline]] void read_first_text_run();
   // The text bytes from the window start on, a hard hyphen among them made a
-  // plain one: the record's length, and consumed. Inline in both callers.
-  [[gnu::always_inline]] inline void take_text_bytes();
+  // plain one: the record's length, and consumed. Inline in both callers;
+  // start is the window start, window().
+  [[gnu::always_inline]] inline void take_text_bytes(uint8_t* start);
   void read_single_byte_code(uint8_t b);
   // Inline in every line end: each one counts a line.
   [[gnu::always_inline]] inline void count_line();
@@ -377,17 +381,16 @@ class Reader {
 // refill_window has left it: the run's bytes are the window's first ones.
 // The record's fields are set once the bytes are taken, so that the
 // conversion loop finds the event without reading the record back.
-inline void Reader::read_text_run() {
+inline void Reader::read_text_run(uint8_t* start) {
   if (line_start_check_) {
     read_first_text_run();
     return;
   }
-  take_text_bytes();
+  take_text_bytes(start);
   record_.event = ev::text;
 }
 
-inline void Reader::take_text_bytes() {
-  uint8_t* const start = window();
+inline void Reader::take_text_bytes(uint8_t* const start) {
   const uint8_t* const end = start + fill_;
   uint8_t* p = start;
   for (;;) {
