@@ -298,7 +298,9 @@ class Writer {
   // NUL and no LF; then pend_byte would put each at the end of the pending
   // lines and change nothing else, and one copy puts them all there. Most
   // pieces are short literals, whose test and copy the compiler does at once.
+  // An empty piece adds nothing (and may come without bytes: p null).
   [[gnu::always_inline]] void pend_bytes(const uint8_t* p, size_t n) {
+    if (n == 0) return;
     auto& pending = s_.pending_lines;
     if (!s_.pending_dropping && pending.room(n)) {
       size_t plain = 0;
