@@ -59,12 +59,8 @@ void Writer::pend_byte_out_of_line(uint8_t b) {
   if (b == qlx::kLf) s_.pending_line_start = p.size;
 }
 
-void Writer::pend_bytes(const uint8_t* p, size_t n) {
+void Writer::pend_bytes_one_by_one(const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i) pend_byte(p[i]);
-}
-
-void Writer::pend_string(std::string_view s) {
-  for (char c : s) pend_byte(static_cast<uint8_t>(c));
 }
 
 void Writer::pend_number(int32_t n) {

@@ -240,8 +240,10 @@ class Writer {
   // inline. Their handlers make the record the event being dispatched only on
   // the paths that may read it. Attribute switches, hyphens and
   // extended characters, the next most common, are passed on inline too; of
-  // them only an extended character reads the record (its value[0]), so only
-  // it is made the event being dispatched, as every other event is.
+  // them only an extended character needs a value of the record, its
+  // value[0], which write_character gets as its argument: nothing on their
+  // paths reads the event being dispatched, and none of them is made it, as
+  // every other event is.
   // Always inline, with the common path of a text in it: the conversion loop
   // then takes a text with no call and no frame of its own.
   [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
@@ -262,9 +264,7 @@ class Writer {
     } else if (e == wpread::ev::hyphen) {
       hard_hyphen();
     } else if (e == wpread::ev::extended_character) {
-      ev_ = &event;
-      write_character();
-      ev_ = &no_event_;
+      write_character(static_cast<uint8_t>(event.value[0]));
     } else {
       dispatch_other_event(event);
     }
@@ -294,8 +294,29 @@ class Writer {
     if (b == qlx::kLf) s_.pending_line_start = p.size;
   }
   void pend_byte_out_of_line(uint8_t b);
-  void pend_bytes(const uint8_t* p, size_t n);
-  void pend_string(std::string_view s);
+  // Inline: mostly the bytes fit, no line is being left out and they hold no
+  // NUL and no LF; then pend_byte would put each at the end of the pending
+  // lines and change nothing else, and one copy puts them all there. Most
+  // pieces are short literals, whose test and copy the compiler does at once.
+  // An empty piece adds nothing (and may come without bytes: p null).
+  [[gnu::always_inline]] void pend_bytes(const uint8_t* p, size_t n) {
+    if (n == 0) return;
+    auto& pending = s_.pending_lines;
+    if (!s_.pending_dropping && pending.room(n)) {
+      size_t plain = 0;
+      while (plain < n && p[plain] != 0 && p[plain] != qlx::kLf) ++plain;
+      if (plain == n) {
+        std::memcpy(pending.data.data() + pending.size, p, n);
+        pending.size += n;
+        return;
+      }
+    }
+    pend_bytes_one_by_one(p, n);
+  }
+  void pend_bytes_one_by_one(const uint8_t* p, size_t n);
+  [[gnu::always_inline]] void pend_string(std::string_view s) {
+    pend_bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  }
   void pend_number(int32_t n);
   void pend_dot(uint8_t c);
   void write_dot_line(uint8_t c1, uint8_t c2, bool has_arg, int32_t n);
@@ -399,10 +420,10 @@ class Writer {
   // Always inline in dispatch_event: mostly the character goes straight to
   // the file, as text does (write_text); write_character_aside takes it where
   // one of the rare states is set.
-  [[gnu::always_inline]] void write_character() {
+  // c is the code page 437 byte of the character, 0 where it has none.
+  [[gnu::always_inline]] void write_character(uint8_t c) {
     s_.paragraph_start = false;
     s_.line_open = true;
-    const auto c = static_cast<uint8_t>(ev_->value[0]);
     if (c == 0) return;
     if (!s_.rare.any()) {
       emit_ruler();

@@ -59,13 +59,6 @@ uint32_t walk_length(const uint8_t* p, uint32_t n) {
 
 }  // namespace
 
-void Reader::clear_record() {
-  record_.event = ev::no_event;
-  // The first 20 of each; the rest carry over.
-  std::memset(&record_.value[0], 0, 20 * sizeof(int16_t));
-  std::memset(&record_.kind[0], 0, 20 * sizeof(uint16_t));
-}
-
 // The control bytes other than a soft return, which read_event takes inline.
 void Reader::read_control_byte(uint8_t b) {
   consume(1);
@@ -107,7 +100,7 @@ void Reader::read_other_event(uint8_t b) {
   } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
     read_single_byte_code(b);
   } else {
-    read_text_run();
+    read_text_run(window());
   }
 }
 
@@ -216,7 +209,7 @@ void Reader::read_first_text_run() {
     pending_line_end_ = false;  // no return precedes the first line
     return;
   }
-  take_text_bytes();
+  take_text_bytes(window());
 }
 
 void Reader::read_single_byte_code(uint8_t b) {

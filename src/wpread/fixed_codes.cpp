@@ -13,10 +13,8 @@ constexpr uint32_t kUnknownFixedSearch = 24;
 
 void Reader::read_fixed_code(uint8_t code) {
   switch (code) {
-    case 0xC0:  // extended character: number, set
-      record_.event = ev::extended_character;
-      record_.value[0] = translate_character(byte_at(2), byte_at(1));
-      consume(4);
+    case kExtendedCharacter:  // read_event reads it inline
+      read_extended_character();
       return;
     case 0xC1:
       read_tab_code();

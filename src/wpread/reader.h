@@ -10,11 +10,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "console/files.h"
 #include "fonts/font_table.h"
 #include "shell/report.h"
+#include "wpread/character_sets.h"
 #include "wpread/event.h"
 #include "wpread/text_run.h"
 
@@ -45,7 +47,7 @@ class Reader {
   // events, are decoded here without a call, and the loop goes on to the
   // writer's handler of the event at once; read_other_event decodes the rest.
   [[gnu::always_inline]] void read_event() {
-    refill_window();
+    uint8_t* const start = refill_window();
     // Mostly the window holds bytes and no line end is pending. The end of the
     // document is found first; where refill_window has just set a whole
     // window, the compiler knows fill_ and tests the pending line end alone.
@@ -55,14 +57,14 @@ class Reader {
     }
     // refill_window has moved the window start to the read position, and the
     // window holds a byte: the event's first byte is the window's first.
-    const uint8_t b = window()[0];
+    const uint8_t b = start[0];
     // Text is the most common event: its bytes are looked up first. The other
     // kinds follow in the order of how often documents hold them. The record's
     // values are cleared for the events that may have some: a text has none,
     // and nor have an attribute switch, a hyphen and the line end of a soft
     // return (but its value[0], which it sets).
     if (text_run::kByteClass[b] & text_run::kRunText) {
-      read_text_run();
+      read_text_run(start);
       return;
     }
     if (b == text_run::kSoftReturn) {
@@ -73,6 +75,8 @@ class Reader {
     } else if (b == text_run::kHyphen) {
       record_.event = ev::hyphen;
       consume(1);
+    } else if (b == kExtendedCharacter) {
+      read_extended_character();
     } else {
       read_other_event(b);
     }
@@ -109,30 +113,30 @@ class Reader {
   [[noreturn]] void read_error();
 
   // window.cpp
-  // Moves the window start to the read position and tops the window up. Most
-  // calls only move the window start over the bytes consumed.
-  void refill_window() {
-    if (pos_ > fill_) {
-      continue_past_held();
-    } else {
-      base_ += pos_;
+  // Moves the window start to the read position and tops the window up; the
+  // window start is returned, so that read_event has it at hand on either
+  // path. Most calls only move the window start over the bytes consumed.
+  uint8_t* refill_window() {
+    // Mostly the read position lies inside the data read and a whole window's
+    // bytes and more are held from there on. held wraps to far above the
+    // buffer's size where the read position lies past the data read; a read
+    // position past the window (a code skipped over more than the window
+    // held) but inside the data read moves the window start there as
+    // continue_past_held does, so both take the same steps here.
+    const uint32_t at = base_ + pos_;
+    if (const uint32_t held = data_end_ - at;
+        held >= kWindowSize && held - kWindowSize <= kBufferSize - kWindowSize) {
+      base_ = at;
       pos_ = 0;
-    }
-    const uint32_t held = data_end_ - base_;
-    // Mostly the buffer holds a whole window's bytes and more from here on.
-    // The data read never reaches past the buffer's end (base_ <= data_end_
-    // <= kBufferSize), so a window held from base_ lies inside the buffer.
-    if (held >= kWindowSize) {
       fill_ = kWindowSize;
-      return;
+      return buffer_.data() + at;
     }
-    if (base_ > kBufferSize - kWindowSize ||
-        (!end_of_input_ && held < kWindowSize && input_ != nullptr)) {
-      compact_and_top_up();
-      return;
-    }
-    fill_ = held < kWindowSize ? held : kWindowSize;
+    refill_window_in_full();
+    return window();
   }
+  // All the steps of refill_window, for a read position past the data read
+  // or fewer than a window's bytes held from it.
+  [[gnu::noinline]] void refill_window_in_full();
   void continue_past_held();
   void compact_and_top_up();
   void empty_window_at(uint64_t file_offset);
@@ -173,7 +177,13 @@ class Reader {
   void read_font_names();
 
   // events.cpp
-  void clear_record();
+  // Inline: every event with values clears them first.
+  void clear_record() {
+    record_.event = ev::no_event;
+    // The first 20 of each; the rest carry over.
+    std::memset(&record_.value[0], 0, 20 * sizeof(int16_t));
+    std::memset(&record_.kind[0], 0, 20 * sizeof(uint16_t));
+  }
   // The end of the document, or the line end a single_indent_line left due.
   [[gnu::noinline]] void read_end_or_pending_return();
   // The readers of an event's bytes that read_event tells apart by the first
@@ -233,13 +243,15 @@ class Reader {
   }
   bool search_indent_byte(uint32_t from, uint32_t to);
   void forget_indent_search() { indent_search_ = IndentSearch{}; }
-  // Inline in read_event: text runs are most of its events.
-  [[gnu::always_inline]] inline void read_text_run();
+  // Inline in read_event: text runs are most of its events. start is the
+  // window start, window().
+  [[gnu::always_inline]] inline void read_text_run(uint8_t* start);
   // Out of line, so that a text run calls nothing on its own path.
   [[gnu::noinline]] void read_first_text_run();
   // The text bytes from the window start on, a hard hyphen among them made a
-  // plain one: the record's length, and consumed. Inline in both callers.
-  [[gnu::always_inline]] inline void take_text_bytes();
+  // plain one: the record's length, and consumed. Inline in both callers;
+  // start is the window start, window().
+  [[gnu::always_inline]] inline void take_text_bytes(uint8_t* start);
   void read_single_byte_code(uint8_t b);
   // Inline in every line end: each one counts a line.
   [[gnu::always_inline]] inline void count_line();
@@ -247,6 +259,16 @@ class Reader {
 
   // fixed_codes.cpp
   void read_fixed_code(uint8_t code);
+  // C0h, an extended character: its number and character set. Read inline in
+  // read_event: after text, line ends, attribute codes and hyphens, documents
+  // hold it most of the codes.
+  static constexpr uint8_t kExtendedCharacter = 0xC0;
+  void read_extended_character() {
+    clear_record();
+    record_.event = ev::extended_character;
+    record_.value[0] = translate_character(byte_at(2), byte_at(1));
+    consume(4);
+  }
   // C3h and C4h, an attribute on and off: the fixed-length codes documents
   // hold most of, read inline in read_event.
   // An attribute number above 15 makes no event.
@@ -362,17 +384,16 @@ class Reader {
 // refill_window has left it: the run's bytes are the window's first ones.
 // The record's fields are set once the bytes are taken, so that the
 // conversion loop finds the event without reading the record back.
-inline void Reader::read_text_run() {
+inline void Reader::read_text_run(uint8_t* start) {
   if (line_start_check_) {
     read_first_text_run();
     return;
   }
-  take_text_bytes();
+  take_text_bytes(start);
   record_.event = ev::text;
 }
 
-inline void Reader::take_text_bytes() {
-  uint8_t* const start = window();
+inline void Reader::take_text_bytes(uint8_t* const start) {
   const uint8_t* const end = start + fill_;
   uint8_t* p = start;
   for (;;) {

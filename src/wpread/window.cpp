@@ -40,6 +40,28 @@ bool Reader::fill_window_from(uint64_t file_offset, uint32_t length) {
 // buffer to compact or to top up) are functions of their own, so that the
 // common path, in the header, stays short.
 
+void Reader::refill_window_in_full() {
+  if (pos_ > fill_) {
+    continue_past_held();
+  } else {
+    base_ += pos_;
+    pos_ = 0;
+  }
+  const uint32_t held = data_end_ - base_;
+  // The data read never reaches past the buffer's end (base_ <= data_end_
+  // <= kBufferSize), so a window held from base_ lies inside the buffer.
+  if (held >= kWindowSize) {
+    fill_ = kWindowSize;
+    return;
+  }
+  if (base_ > kBufferSize - kWindowSize ||
+      (!end_of_input_ && held < kWindowSize && input_ != nullptr)) {
+    compact_and_top_up();
+    return;
+  }
+  fill_ = held < kWindowSize ? held : kWindowSize;
+}
+
 // A code longer than the data held was skipped: continue at its end.
 void Reader::continue_past_held() {
   uint64_t physical = uint64_t{base_} + pos_;
