@@ -113,9 +113,10 @@ class Reader {
   const uint8_t* unread() const { return buffer_.data() + position_; }
   size_t unread_length() const { return window_end_ - position_; }
 
-  // The letters (bit 0 for A) the tokenizer has toggled, less those a line
-  // end found off since: every letter that is on is among them. The set
-  // stays where it is for the reader's life; the writer reads it there.
+  // The letters (bit 0 for A) the tokenizer has toggled, less those it
+  // turned off again and those a line end found off since: every letter that
+  // is on is among them. The set stays where it is for the reader's life;
+  // the writer reads it there.
   const uint32_t& letters_turned_on() const { return letters_turned_on_; }
 
   // Per-file reset: everything but the settings that persist across the
@@ -312,9 +313,10 @@ class Reader {
   } pending_;
   static_assert(sizeof(Pending) == sizeof(uint64_t));
 
-  // The letters the tokenizer has toggled (bit 0 for A), less those a line
-  // end found off since: only the tokenizer turns a letter on, so every
-  // letter that is on is among them and the line end looks at these only.
+  // The letters the tokenizer has toggled (bit 0 for A), less those it
+  // turned off again and those a line end found off since: only the
+  // tokenizer turns a letter on, so every letter that is on is among them
+  // and the line end looks at these only.
   // Being a superset whatever else turns letters off (the writer, the
   // per-file reset of the font table), it needs no reset of its own.
   uint32_t letters_turned_on_ = 0;

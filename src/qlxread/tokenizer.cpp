@@ -220,20 +220,29 @@ bool Reader::toggle_follows(size_t from, uint8_t b) const {
 
 void Reader::font_toggle(int letter, uint8_t b) {
   fonts::LetterData& data = letters_.letters[static_cast<size_t>(letter)];
-  letters_turned_on_ |= 1u << letter;
+  const uint32_t bit = 1u << letter;
+  letters_turned_on_ |= bit;
   if (letter != kLetterN) data.used = true;
   if (data.swallow) {
     data.swallow = false;
     return;
   }
-  data.on = !data.on;
-  // Off and straight on again (across a line end or not) is no change.
-  if (!data.on && toggle_follows(position_ + 1, b)) {
-    data.swallow = true;
+  if (!data.on) {
     data.on = true;
+    record_.state = ST_FONT_ON;
+    record_.values[0] = static_cast<int16_t>(letter);
     return;
   }
-  record_.state = data.on ? ST_FONT_ON : ST_FONT_OFF;
+  // Off and straight on again (across a line end or not) is no change.
+  if (toggle_follows(position_ + 1, b)) {
+    data.swallow = true;
+    return;
+  }
+  data.on = false;
+  // A letter turned off leaves the set at once, as the next line end would
+  // find it off and drop it.
+  letters_turned_on_ &= ~bit;
+  record_.state = ST_FONT_OFF;
   record_.values[0] = static_cast<int16_t>(letter);
 }
 
