@@ -86,10 +86,10 @@ class Reader {
       return;
     }
     // A CR LF, the line end, is the next most common construct: it goes to
-    // end_of_line straight away, which sets the state on every path. (The
+    // plain_end_of_line straight away, which sets the state on every path. (The
     // window holds the byte after the position, as it holds a whole window.)
     if (b == qlx::kCr && buffer_[position_ + 1] == qlx::kLf) {
-      end_of_line();
+      plain_end_of_line();
       return;
     }
     read_other_construct(b);
@@ -171,6 +171,10 @@ class Reader {
 
   // line_end.cpp
   bool end_of_line();
+  void plain_end_of_line();
+  // The steps of both: kPlain for plain_end_of_line.
+  template <bool kPlain>
+  inline bool end_of_line_steps();
   bool end_of_line_in_full(size_t next_start, scan::LineScan next_line);
   inline void finish_line_end(bool soft);
   void end_of_command_line();
