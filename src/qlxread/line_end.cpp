@@ -69,8 +69,10 @@ void Reader::plain_end_of_line() {
 
 template <bool kPlain>
 inline bool Reader::end_of_line_steps() {
+  // On the plain path the window holds a whole window past the position:
+  // the next line starts inside it, and the position steps onto it.
   const size_t next = kPlain ? position_ + 2 : next_line_start();
-  const scan::LineScan next_line = scan_line_at(next);
+  const scan::LineScan next_line = kPlain ? scan_line_in_window(next) : scan_line_at(next);
   if ((!kPlain && pending_.line_end_again) || layout_.margin_kind != 11 || line_height_pending_ ||
       (next_line.marker | next_line.ctrl_k))
     return end_of_line_in_full(next, next_line);
@@ -90,7 +92,11 @@ inline bool Reader::end_of_line_steps() {
     soft = static_cast<int>(n) == layout_.left_column && peek(next + n) != qlx::kCr &&
            peek(next + n) >= 0;
   }
-  step(2);
+  if constexpr (kPlain) {
+    position_ = next;
+  } else {
+    step(2);
+  }
   finish_line_end(soft);
   return false;
 }
@@ -111,7 +117,7 @@ inline void Reader::finish_line_end(bool soft) {
 
 // next_start and next_line: the next line and its scan, as end_of_line found
 // them.
-bool Reader::end_of_line_in_full(size_t next_start, scan::LineScan next_line) {
+bool Reader::end_of_line_in_full(size_t next_start, const scan::LineScan& next_line) {
   // After a pending line height the line end is taken again; the next line
   // has been prepared already and is not prepared twice.
   const bool again = pending_.line_end_again;

@@ -175,7 +175,7 @@ class Reader {
   // The steps of both: kPlain for plain_end_of_line.
   template <bool kPlain>
   inline bool end_of_line_steps();
-  bool end_of_line_in_full(size_t next_start, scan::LineScan next_line);
+  bool end_of_line_in_full(size_t next_start, const scan::LineScan& next_line);
   inline void finish_line_end(bool soft);
   void end_of_command_line();
   size_t next_line_start() const;
@@ -189,6 +189,10 @@ class Reader {
   // line end asks.
   scan::LineScan scan_line_at(size_t line_start) const {
     if (line_start >= window_end_) return {window_end_, false, false};
+    return scan_line_in_window(line_start);
+  }
+  // scan_line_at for a line that starts inside the window.
+  scan::LineScan scan_line_in_window(size_t line_start) const {
     scan::LineScan line = scan::scan_line(buffer_.data() + line_start, window_end_ - line_start);
     line.lf += line_start;
     return line;
