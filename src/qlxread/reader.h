@@ -82,7 +82,7 @@ class Reader {
     // A text run sets its state, text and length itself, whatever it finds:
     // the clear of the record is for the other constructs.
     if (scan::kTextByte[b]) {
-      read_text_run();
+      plain_text_run();
       return;
     }
     // A CR LF, the line end, is the next most common construct: it goes to
@@ -164,6 +164,10 @@ class Reader {
   bool toggle_follows(size_t from, uint8_t b) const;
   void note_number_rule();
   void read_text_run();
+  void plain_text_run();
+  // The steps of both: kPlain for plain_text_run.
+  template <bool kPlain>
+  inline void text_run_steps();
   void read_header_text_run(size_t p);
   inline void drop_space_before_line_end(size_t p);
   bool dollar_rule(size_t& p);

@@ -270,9 +270,20 @@ void Reader::note_number_rule() {
   position_ = q - 1;  // the dispatch steps onto the byte after
 }
 
+void Reader::read_text_run() {
+  text_run_steps<false>();
+}
+
+// A text run that next_state reads straight away: nothing is pending, so no
+// header or footer capture runs.
+void Reader::plain_text_run() {
+  text_run_steps<true>();
+}
+
 // The run's state, text and length are set once, when its first byte is
 // known.
-void Reader::read_text_run() {
+template <bool kPlain>
+inline void Reader::text_run_steps() {
   size_t p = position_;
   if (at_line_start_) {
     const int16_t left = layout_.left_column;
@@ -282,8 +293,9 @@ void Reader::read_text_run() {
       ++spaces;
     // A paragraph whose first line starts left of the margin is an outdent.
     if (layout_.paragraph_column < left && previous_end_was_hard_ && layout_.margin_kind == 11 &&
-        !tab_marker_line_ && pending_.capture_phase == 0 && static_cast<int>(spaces) < left &&
-        p + spaces < window_end_ && buffer_[p + spaces] != qlx::kCtrlK) {
+        !tab_marker_line_ && (kPlain || pending_.capture_phase == 0) &&
+        static_cast<int>(spaces) < left && p + spaces < window_end_ &&
+        buffer_[p + spaces] != qlx::kCtrlK) {
       at_line_start_ = false;
       skip_leading_spaces_ = true;
       record_.state = ST_OUTDENT;
@@ -304,7 +316,7 @@ void Reader::read_text_run() {
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
   // the run. Outside header and footer text that is all: one scan finds the
   // byte that ends the run.
-  if (pending_.capture_phase != 0) {
+  if (!kPlain && pending_.capture_phase != 0) {
     record_.length = 0;
     read_header_text_run(p);
     return;
