@@ -57,9 +57,23 @@ bool Reader::next_line_has_ek(size_t line_start, size_t lf, size_t& ctrl_k) cons
 // takes all the steps in end_of_line_in_full; the letters found off before
 // one that is on are dropped from the set already, as its own loop would.
 bool Reader::end_of_line() {
-  const size_t next = next_line_start();
-  const scan::LineScan next_line = scan_line_at(next);
-  if (pending_.line_end_again || layout_.margin_kind != 11 || line_height_pending_ ||
+  return end_of_line_steps<false>();
+}
+
+// A CR LF that next_state reads straight away: the position is on its CR
+// and nothing is pending, so that neither a Ctrl-T before it nor a line end
+// taken again nor a forced hard return needs a test.
+void Reader::plain_end_of_line() {
+  end_of_line_steps<true>();
+}
+
+template <bool kPlain>
+inline bool Reader::end_of_line_steps() {
+  // On the plain path the window holds a whole window past the position:
+  // the next line starts inside it, and the position steps onto it.
+  const size_t next = kPlain ? position_ + 2 : next_line_start();
+  const scan::LineScan next_line = kPlain ? scan_line_in_window(next) : scan_line_at(next);
+  if ((!kPlain && pending_.line_end_again) || layout_.margin_kind != 11 || line_height_pending_ ||
       (next_line.marker | next_line.ctrl_k))
     return end_of_line_in_full(next, next_line);
   for (uint32_t turned_on = letters_turned_on_; turned_on != 0; turned_on &= turned_on - 1) {
@@ -72,13 +86,17 @@ bool Reader::end_of_line() {
   // indentation and whether it is blank are looked at only when nothing else
   // has made the line end hard already.
   bool soft = false;
-  if (previous_line_end_ == ST_SOFT_RETURN && !pending_.forced_hard && !paragraph_end_seen_ &&
-      ruler_flags_.wrap_alone()) {
+  if (previous_line_end_ == ST_SOFT_RETURN && (kPlain || !pending_.forced_hard) &&
+      !paragraph_end_seen_ && ruler_flags_.wrap_alone()) {
     const size_t n = count_spaces(next);
     soft = static_cast<int>(n) == layout_.left_column && peek(next + n) != qlx::kCr &&
            peek(next + n) >= 0;
   }
-  step(2);
+  if constexpr (kPlain) {
+    position_ = next;
+  } else {
+    step(2);
+  }
   finish_line_end(soft);
   return false;
 }
@@ -99,7 +117,7 @@ inline void Reader::finish_line_end(bool soft) {
 
 // next_start and next_line: the next line and its scan, as end_of_line found
 // them.
-bool Reader::end_of_line_in_full(size_t next_start, scan::LineScan next_line) {
+bool Reader::end_of_line_in_full(size_t next_start, const scan::LineScan& next_line) {
   // After a pending line height the line end is taken again; the next line
   // has been prepared already and is not prepared twice.
   const bool again = pending_.line_end_again;

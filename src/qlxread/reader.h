@@ -86,14 +86,14 @@ class Reader {
     // A text run sets its state, text and length itself, whatever it finds:
     // the clear of the record is for the other constructs.
     if (scan::kTextByte[b]) {
-      read_text_run();
+      plain_text_run();
       return;
     }
     // A CR LF, the line end, is the next most common construct: it goes to
-    // end_of_line straight away, which sets the state on every path. (The
+    // plain_end_of_line straight away, which sets the state on every path. (The
     // window holds the byte after the position, as it holds a whole window.)
     if (b == qlx::kCr && buffer_[position_ + 1] == qlx::kLf) {
-      end_of_line();
+      plain_end_of_line();
       return;
     }
     read_other_construct(b);
@@ -117,9 +117,10 @@ class Reader {
   const uint8_t* unread() const { return buffer_.data() + position_; }
   size_t unread_length() const { return window_end_ - position_; }
 
-  // The letters (bit 0 for A) the tokenizer has toggled, less those a line
-  // end found off since: every letter that is on is among them. The set
-  // stays where it is for the reader's life; the writer reads it there.
+  // The letters (bit 0 for A) the tokenizer has toggled, less those it
+  // turned off again and those a line end found off since: every letter that
+  // is on is among them. The set stays where it is for the reader's life;
+  // the writer reads it there.
   const uint32_t& letters_turned_on() const { return letters_turned_on_; }
 
   // Per-file reset: everything but the settings that persist across the
@@ -165,6 +166,10 @@ class Reader {
   bool toggle_follows(size_t from, uint8_t b) const;
   void note_number_rule();
   void read_text_run();
+  void plain_text_run();
+  // The steps of both: kPlain for plain_text_run.
+  template <bool kPlain>
+  inline void text_run_steps();
   void read_header_text_run(size_t p);
   inline void drop_space_before_line_end(size_t p);
   bool dollar_rule(size_t& p);
@@ -172,7 +177,11 @@ class Reader {
 
   // line_end.cpp
   bool end_of_line();
-  bool end_of_line_in_full(size_t next_start, scan::LineScan next_line);
+  void plain_end_of_line();
+  // The steps of both: kPlain for plain_end_of_line.
+  template <bool kPlain>
+  inline bool end_of_line_steps();
+  bool end_of_line_in_full(size_t next_start, const scan::LineScan& next_line);
   inline void finish_line_end(bool soft);
   void end_of_command_line();
   size_t next_line_start() const;
@@ -186,6 +195,10 @@ class Reader {
   // line end asks.
   scan::LineScan scan_line_at(size_t line_start) const {
     if (line_start >= window_end_) return {window_end_, false, false};
+    return scan_line_in_window(line_start);
+  }
+  // scan_line_at for a line that starts inside the window.
+  scan::LineScan scan_line_in_window(size_t line_start) const {
     scan::LineScan line = scan::scan_line(buffer_.data() + line_start, window_end_ - line_start);
     line.lf += line_start;
     return line;
@@ -316,9 +329,10 @@ class Reader {
   } pending_;
   static_assert(sizeof(Pending) == sizeof(uint64_t));
 
-  // The letters the tokenizer has toggled (bit 0 for A), less those a line
-  // end found off since: only the tokenizer turns a letter on, so every
-  // letter that is on is among them and the line end looks at these only.
+  // The letters the tokenizer has toggled (bit 0 for A), less those it
+  // turned off again and those a line end found off since: only the
+  // tokenizer turns a letter on, so every letter that is on is among them
+  // and the line end looks at these only.
   // Being a superset whatever else turns letters off (the writer, the
   // per-file reset of the font table), it needs no reset of its own.
   uint32_t letters_turned_on_ = 0;

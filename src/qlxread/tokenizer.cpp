@@ -220,20 +220,29 @@ bool Reader::toggle_follows(size_t from, uint8_t b) const {
 
 void Reader::font_toggle(int letter, uint8_t b) {
   fonts::LetterData& data = letters_.letters[static_cast<size_t>(letter)];
-  letters_turned_on_ |= 1u << letter;
+  const uint32_t bit = 1u << letter;
+  letters_turned_on_ |= bit;
   if (letter != kLetterN) data.used = true;
   if (data.swallow) {
     data.swallow = false;
     return;
   }
-  data.on = !data.on;
-  // Off and straight on again (across a line end or not) is no change.
-  if (!data.on && toggle_follows(position_ + 1, b)) {
-    data.swallow = true;
+  if (!data.on) {
     data.on = true;
+    record_.state = ST_FONT_ON;
+    record_.values[0] = static_cast<int16_t>(letter);
     return;
   }
-  record_.state = data.on ? ST_FONT_ON : ST_FONT_OFF;
+  // Off and straight on again (across a line end or not) is no change.
+  if (toggle_follows(position_ + 1, b)) {
+    data.swallow = true;
+    return;
+  }
+  data.on = false;
+  // A letter turned off leaves the set at once, as the next line end would
+  // find it off and drop it.
+  letters_turned_on_ &= ~bit;
+  record_.state = ST_FONT_OFF;
   record_.values[0] = static_cast<int16_t>(letter);
 }
 
@@ -261,9 +270,20 @@ void Reader::note_number_rule() {
   position_ = q - 1;  // the dispatch steps onto the byte after
 }
 
+void Reader::read_text_run() {
+  text_run_steps<false>();
+}
+
+// A text run that next_state reads straight away: nothing is pending, so no
+// header or footer capture runs.
+void Reader::plain_text_run() {
+  text_run_steps<true>();
+}
+
 // The run's state, text and length are set once, when its first byte is
 // known.
-void Reader::read_text_run() {
+template <bool kPlain>
+inline void Reader::text_run_steps() {
   size_t p = position_;
   if (at_line_start_) {
     const int16_t left = layout_.left_column;
@@ -273,8 +293,9 @@ void Reader::read_text_run() {
       ++spaces;
     // A paragraph whose first line starts left of the margin is an outdent.
     if (layout_.paragraph_column < left && previous_end_was_hard_ && layout_.margin_kind == 11 &&
-        !tab_marker_line_ && pending_.capture_phase == 0 && static_cast<int>(spaces) < left &&
-        p + spaces < window_end_ && buffer_[p + spaces] != qlx::kCtrlK) {
+        !tab_marker_line_ && (kPlain || pending_.capture_phase == 0) &&
+        static_cast<int>(spaces) < left && p + spaces < window_end_ &&
+        buffer_[p + spaces] != qlx::kCtrlK) {
       at_line_start_ = false;
       skip_leading_spaces_ = true;
       record_.state = ST_OUTDENT;
@@ -295,7 +316,7 @@ void Reader::read_text_run() {
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
   // the run. Outside header and footer text that is all: one scan finds the
   // byte that ends the run.
-  if (pending_.capture_phase != 0) {
+  if (!kPlain && pending_.capture_phase != 0) {
     record_.length = 0;
     read_header_text_run(p);
     return;
