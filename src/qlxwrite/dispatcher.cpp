@@ -13,7 +13,10 @@ Writer::Writer(shell::Messages& messages, fonts::FontTable& table, fonts::Docume
     : messages_(messages), table_(table), fonts_(fonts), format_(format), ev_(&no_event_) {}
 
 void Writer::reset_writer() {
-  s_ = WriterState{};
+  // Made by its member initializers alone (WriterState{} would clear every
+  // byte of it first, the buffers' bytes among them, which nothing reads).
+  const WriterState fresh;
+  s_ = fresh;
   format_ = wpread::SharedFormat{};
   base_name_.clear();
   ev_ = &no_event_;

@@ -31,10 +31,25 @@ namespace qlxwrite {
 
 // A fixed buffer of bytes that never grows: an append that does not fit is
 // refused and reported, so the caller decides how to cut.
+// Only data[0 .. size) is ever read: the bytes are not cleared when a buffer is
+// made (the writer's state is made anew for every document, and the pending
+// lines alone are 32 KB), and a copy takes the bytes held and no more.
 template <size_t N>
 struct ByteBuffer {
-  std::array<uint8_t, N> data{};
+  std::array<uint8_t, N> data;
   size_t size = 0;
+
+  ByteBuffer() {}
+  ByteBuffer(const ByteBuffer& other) : size(other.size) {
+    std::memcpy(data.data(), other.data.data(), other.size);
+  }
+  ByteBuffer& operator=(const ByteBuffer& other) {
+    if (this != &other) {
+      size = other.size;
+      std::memcpy(data.data(), other.data.data(), other.size);
+    }
+    return *this;
+  }
 
   static constexpr size_t capacity() { return N; }
   bool empty() const { return size == 0; }

@@ -110,25 +110,30 @@ constexpr auto kSet8 = make_set<207>({
 constexpr auto kSet9 = make_set<44>({});
 constexpr auto kSet10 = make_set<102>({});
 
-struct CharacterSet {
-  const uint8_t* table;
-  uint16_t size;
-};
-
-constexpr CharacterSet kSets[] = {
-    {kSet1.data(), kSet1.size()},   {kSet2.data(), kSet2.size()}, {kSet3.data(), kSet3.size()},
-    {kSet4.data(), kSet4.size()},   {kSet5.data(), kSet5.size()}, {kSet6.data(), kSet6.size()},
-    {kSet7.data(), kSet7.size()},   {kSet8.data(), kSet8.size()}, {kSet9.data(), kSet9.size()},
-    {kSet10.data(), kSet10.size()},
-};
+// Sets 0-10 in one table of 256 entries a set, so that a character is one
+// look-up: set 0 (ASCII) holds the printable characters 20h-7Eh, the other
+// sets their own tables, and every number past a set's end is 0.
+constexpr std::array<std::array<uint8_t, 256>, 11> make_character_table() {
+  std::array<std::array<uint8_t, 256>, 11> table{};
+  for (int n = 0x20; n <= 0x7E; ++n) table[0][n] = static_cast<uint8_t>(n);
+  const auto put = [&table](std::size_t set, const auto& entries) {
+    for (std::size_t n = 0; n < entries.size(); ++n) table[set][n] = entries[n];
+  };
+  put(1, kSet1);
+  put(2, kSet2);
+  put(3, kSet3);
+  put(4, kSet4);
+  put(5, kSet5);
+  put(6, kSet6);
+  put(7, kSet7);
+  put(8, kSet8);
+  put(9, kSet9);
+  put(10, kSet10);
+  return table;
+}
 
 }  // namespace
 
-uint8_t translate_character(uint8_t set, uint8_t number) {
-  if (set == 0) return (number >= 0x20 && number <= 0x7E) ? number : 0;
-  if (set > 10) return 0;
-  const CharacterSet& s = kSets[set - 1];
-  return number < s.size ? s.table[number] : 0;
-}
+constinit const std::array<std::array<uint8_t, 256>, 11> kCharacterTable = make_character_table();
 
 }  // namespace wpread
