@@ -423,7 +423,9 @@ bool take_utf8_locale() {
 }  // namespace
 
 std::unique_ptr<Console> open_console_without_terminal() {
-  return std::make_unique<ConsoleWithoutTerminal>();
+  // Made without value-initialisation, which would clear the text buffer
+  // first; every field but that buffer has its own initialiser.
+  return std::make_unique_for_overwrite<ConsoleWithoutTerminal>();
 }
 
 std::unique_ptr<Console> open_program_console() {
