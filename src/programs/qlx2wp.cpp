@@ -58,11 +58,7 @@ class Qlx2WpHooks : public shell::ProgramHooks {
     writer_.write_wp_prefix();
     reader_.start_document();
     writer_.dispatch_state(reader_.record());
-    for (;;) {
-      reader_.next_state();
-      if (reader_.record().state == qlxread::ST_END) break;
-      writer_.dispatch_state(reader_.record());
-    }
+    while (reader_.next_state()) writer_.dispatch_state(reader_.record());
   }
 
   shell::Messages& messages_;

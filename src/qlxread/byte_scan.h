@@ -33,26 +33,38 @@ inline constexpr auto kTextByte = [] {
   return text;
 }();
 
+// The lanes of the sixteen bytes at p that end text: bit i for p[i].
+template <bool kHeader>
+inline uint32_t text_stops16(const uint8_t* p) {
+  const Vector16 v = load16(p);
+  // The bytes taken as signed: 32 to 127 are exactly those not below 32, as
+  // 128 to 255 are negative, so one comparison finds every byte outside.
+#if defined(__SSE2__)
+  // With SSE2 that comparison is the signed difference with 32, saturated:
+  // it is negative exactly for those bytes, and the lanes are marked by
+  // their sign bits alone.
+  const __m128i below = _mm_subs_epi8(reinterpret_cast<__m128i>(v), _mm_set1_epi8(32));
+  Marks16 stops = reinterpret_cast<Marks16>(below) | Marks16(v == qlx::kHyphen);
+#else
+  Marks16 stops = (Marks16(v) < 32) | Marks16(v == qlx::kHyphen);
+#endif
+  if constexpr (kHeader) stops |= Marks16(v == '$');
+  return marked_lanes(stops);
+}
+
 // The number of text bytes at the start of p[0..n); in header and footer
 // text (kHeader) "$" ends the text too.
 template <bool kHeader>
 inline size_t text_length_of(const uint8_t* p, size_t n) {
-  size_t i = 0;
-  for (size_t chunks = n / 16; chunks != 0; --chunks, i += 16) {
-    const Vector16 v = load16(p + i);
-    // The bytes taken as signed: 32 to 127 are exactly those not below 32, as
-    // 128 to 255 are negative, so one comparison finds every byte outside.
-#if defined(__SSE2__)
-    // With SSE2 that comparison is the signed difference with 32, saturated:
-    // it is negative exactly for those bytes, and the lanes are marked by
-    // their sign bits alone.
-    const __m128i below = _mm_subs_epi8(reinterpret_cast<__m128i>(v), _mm_set1_epi8(32));
-    Marks16 stops = reinterpret_cast<Marks16>(below) | Marks16(v == qlx::kHyphen);
-#else
-    Marks16 stops = (Marks16(v) < 32) | Marks16(v == qlx::kHyphen);
-#endif
-    if constexpr (kHeader) stops |= Marks16(v == '$');
-    const uint32_t lanes = marked_lanes(stops);
+  // Most runs end inside their first sixteen bytes: those are looked at
+  // before the loop over the chunks is set up.
+  if (n >= 16) {
+    const uint32_t lanes = text_stops16<kHeader>(p);
+    if (lanes != 0) return static_cast<size_t>(std::countr_zero(lanes));
+  }
+  size_t i = n >= 16 ? 16 : 0;
+  for (size_t chunks = (n - i) / 16; chunks != 0; --chunks, i += 16) {
+    const uint32_t lanes = text_stops16<kHeader>(p + i);
     if (lanes != 0) return i + static_cast<size_t>(std::countr_zero(lanes));
   }
   while (i < n && is_text(p[i], kHeader)) ++i;

@@ -67,7 +67,8 @@ class Reader {
   // The document start: ST_START with values2[0] = 0, or, when the first line
   // holds tab-stop markers, that line prepared and ST_TAB_STOPS.
   void start_document();
-  // Reads the next construct and fills record(); ST_END when no data is left.
+  // Reads the next construct and fills record(); ST_END when no data is left,
+  // and then only, it returns false.
   //
   // Most states come with nothing pending, outside a header or footer
   // capture and with the buffer holding a whole window past the position:
@@ -76,10 +77,12 @@ class Reader {
   // takes the same steps with the pending work (and the read ahead of the
   // input) in its place among them. Inline, as text runs, most of the
   // states, then need no call of their own before the scan.
-  void next_state() {
+  // Only next_state_pending hands on ST_END: the states read straight away
+  // return true, so that the conversion loop asks nothing after them.
+  bool next_state() {
     if (pending_.any() || position_ + kWindowBytes > filled_) {
       next_state_pending();
-      return;
+      return record_.state != ST_END;
     }
     window_end_ = position_ + kWindowBytes;
     const uint8_t b = buffer_[position_];
@@ -87,16 +90,17 @@ class Reader {
     // the clear of the record is for the other constructs.
     if (scan::kTextByte[b]) {
       plain_text_run();
-      return;
+      return true;
     }
     // A CR LF, the line end, is the next most common construct: it goes to
     // plain_end_of_line straight away, which sets the state on every path. (The
     // window holds the byte after the position, as it holds a whole window.)
     if (b == qlx::kCr && buffer_[position_ + 1] == qlx::kLf) {
       plain_end_of_line();
-      return;
+      return true;
     }
     read_other_construct(b);
+    return true;
   }
 
   StateRecord& record() { return record_; }

@@ -222,7 +222,8 @@ void Reader::font_toggle(int letter, uint8_t b) {
   fonts::LetterData& data = letters_.letters[static_cast<size_t>(letter)];
   const uint32_t bit = 1u << letter;
   letters_turned_on_ |= bit;
-  if (letter != kLetterN) data.used = true;
+  // N is the note number character: its toggles do not count as a use.
+  data.used = data.used || letter != kLetterN;
   if (data.swallow) {
     data.swallow = false;
     return;
