@@ -54,12 +54,12 @@ void Reader::refill_window_in_full() {
     fill_ = kWindowSize;
     return;
   }
-  if (base_ > kBufferSize - kWindowSize ||
-      (!end_of_input_ && held < kWindowSize && input_ != nullptr)) {
+  // Fewer than a window's bytes are held from here on.
+  if (base_ > kBufferSize - kWindowSize || (!end_of_input_ && input_ != nullptr)) {
     compact_and_top_up();
     return;
   }
-  fill_ = held < kWindowSize ? held : kWindowSize;
+  fill_ = held;
 }
 
 // A code longer than the data held was skipped: continue at its end.
