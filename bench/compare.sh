@@ -24,7 +24,7 @@ shift 2
 
 inputs=("$@")
 if [ ${#inputs[@]} -eq 0 ]; then
-  for d in "$root/../shared/corpus/wp5" "$root/../shared/corpus/bad" "$root/examples" \
+  for d in "$root/tests/corpus/wp5" "$root/tests/corpus/bad" "$root/examples" \
     "$root/fuzz/corpus/fuzz_wp2qlx" "$root/fuzz/corpus/fuzz_qlx2wp" \
     "$root/build-fuzz/corpus/fuzz_wp2qlx" "$root/build-fuzz/corpus/fuzz_qlx2wp"; do
     [ -d "$d" ] && inputs+=("$d")

@@ -28,7 +28,7 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 jobs=${FUZZ_JOBS:-2}
 all_targets=(fuzz_wp2qlx fuzz_qlx2wp fuzz_wp2qlx_fontfile fuzz_qlx2wp_fontfile fuzz_batch)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
-shared=$root/../shared/corpus
+shared=$root/tests/corpus
 
 if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   echo "run.sh: seconds must be a positive whole number, not '$seconds'" >&2

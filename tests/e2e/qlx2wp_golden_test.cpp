@@ -60,6 +60,11 @@ struct GoldenCase {
   std::vector<std::string> paragraphs;
 };
 
+// The test log names a case by its name, not by the bytes of the record.
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 // E is a font row with a WordPerfect 5.1 font change code (as a real
 // document has it).
 const std::string kFontFile =

@@ -109,16 +109,20 @@ std::vector<std::string> corpus_documents() {
     if (e.path().extension() != ".txt") names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
+  // A missing corpus is a fault of the checkout: one case that fails naming it,
+  // never an empty suite.
+  if (names.empty()) names.push_back("missing " + dir);
   return names;
 }
 
 class RoundTrip : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RoundTrip, PeerReadsTheSameWords) {
+  const std::string document = std::string(WPQLX_CORPUS_DIR) + "/wp5/" + GetParam();
+  ASSERT_TRUE(std::filesystem::exists(document)) << "missing corpus document " << document;
   if (!have_peer_reader()) GTEST_SKIP() << "wpd2text (libwpd-tools) is not installed";
   Workspace work;
-  std::filesystem::copy_file(std::string(WPQLX_CORPUS_DIR) + "/wp5/" + GetParam(),
-                             work.path("in.wp"));
+  std::filesystem::copy_file(document, work.path("in.wp"));
   auto there = work.run("wp2qlx", {"in.wp", "mid.qlx", "/e"});
   ASSERT_EQ(there.exit_code, 0) << there.out;
   const PeerText original = peer_read(work.path("in.wp"));

@@ -25,9 +25,9 @@ std::string repeat(const std::string& s, int n) {
 class ShellTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     document_ = std::string(WPQLX_CORPUS_DIR) + "/wp5/aperture_corel-wordperfect-5.1.wp";
-    if (!std::filesystem::exists(document_)) GTEST_SKIP() << "no sample document";
+    ASSERT_TRUE(std::filesystem::exists(document_)) << "missing corpus document " << document_;
+    if (system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     dir_ = shell_e2e::make_temp_dir("wpqlx-tmux");
     std::filesystem::copy_file(document_, dir_ + "/letter.wp");
   }

@@ -165,9 +165,10 @@ Check compare(const std::vector<std::u32string>& all_peer,
 }
 
 TEST(Wp2QlxPeer, CorpusDocumentsKeepEveryWordThePeerReads) {
+  const fs::path corpus = fs::path(WPQLX_CORPUS_DIR) / "wp5";
+  ASSERT_TRUE(fs::is_directory(corpus)) << "missing corpus folder " << corpus;
   if (!fs::exists(kPeer)) GTEST_SKIP() << "wpd2text (libwpd-tools) is not installed";
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  const fs::path corpus = fs::path(WPQLX_CORPUS_DIR) / "wp5";
   std::vector<fs::path> documents;
   for (const auto& entry : fs::directory_iterator(corpus))
     if (entry.is_regular_file() && entry.path().extension() != ".txt")

@@ -16,7 +16,9 @@ namespace ev = wpread::ev;
 
 std::vector<fs::path> files_in(const fs::path& dir) {
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
+  EXPECT_TRUE(fs::is_directory(dir)) << "missing corpus folder " << dir;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
     if (entry.is_regular_file() && entry.path().extension() != ".txt")
       files.push_back(entry.path());
   }
