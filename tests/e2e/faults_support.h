@@ -78,7 +78,19 @@ inline Result run(const std::string& program, const std::vector<std::string>& ar
                   std::string log_dir = {}) {
   if (log_dir.empty()) log_dir = cwd;
   const std::string out_path = log_dir + "/.stdout", err_path = log_dir + "/.stderr";
-  const std::string path = program_path(program);
+  std::string path = program_path(program);
+  // The user "nobody" may not reach the build folder (a clone inside a
+  // private folder): it runs a copy of the program from a folder it can read.
+  std::string nobody_dir;
+  if (conditions.as_nobody) {
+    nobody_dir = shell_e2e::make_temp_dir("wpqlx-nobody");
+    fs::permissions(nobody_dir, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const std::string copy = nobody_dir + "/" + program;
+    fs::copy_file(path, copy);
+    path = copy;
+  }
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -133,6 +145,7 @@ inline Result run(const std::string& program, const std::vector<std::string>& ar
       ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(signal_to_pass));
     }
   }
+  if (!nobody_dir.empty()) fs::remove_all(nobody_dir);
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.started = r.exit_code != 126;
   r.out = shell_e2e::slurp(out_path);
