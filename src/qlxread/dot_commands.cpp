@@ -69,6 +69,8 @@ void Reader::read_dot_command() {
       if (current() == ':') {
         record_.state = ST_DOT_M;
         record_.values[0] = read_integer();
+        // The writer's line spacing is the multiple at the pitch of .S:.
+        record_.values[1] = line_height_;
       }
       break;
     case 'n':

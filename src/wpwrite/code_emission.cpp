@@ -125,6 +125,10 @@ void Writer::reset() {
   wp_right_margin_ = 0;
   margin_shift_ = false;
   justification_ = 0;
+  justification_written_ = 1;
+  spacing_multiple_ = 1;
+  line_height_ = 200;
+  spacing_written_ = 256;
 }
 
 // ---- Output and capture ----

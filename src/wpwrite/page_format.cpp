@@ -42,17 +42,26 @@ void Writer::write_page_format() {
   margins.put16(6, right);
   put_file(margins);
   page_format_.written = true;
-  // 0x82 is left justification, 0x81 full justification.
-  if (justification_ == 0) {
-    put_byte(0x82);
-  } else if (justification_ == 1) {
-    put_byte(0x81);
-  } else {
-    Code justify(0xD0, 6, 2);
-    justify.put8(1, static_cast<uint8_t>(justification_));
-    put_file(justify);
-  }
+  write_justification();
   page_format_.changed = false;
+}
+
+// WordPerfect 5.0 and 5.1 documents both set justification with D0 06, whose
+// data are the mode in force before and the new one (0 left, 1 full, 2
+// centre, 3 right); the single bytes 0x81 and 0x82 are older codes that
+// neither version's readers take as the paragraph's justification. 5.0 knows
+// only justification on (1) and off (0): centred and flush-right rulers have
+// no 5.0 paragraph form and are written as off, the ragged right they have.
+// WordPerfect starts every document with full justification, so the mode is
+// written for a left ruler too.
+void Writer::write_justification() {
+  int16_t mode = justification_;
+  if (wp_version_ == 50 && mode > 1) mode = 0;
+  Code justify(0xD0, 6, 2);
+  justify.put8(0, static_cast<uint8_t>(justification_written_));
+  justify.put8(1, static_cast<uint8_t>(mode));
+  put_file(justify);
+  justification_written_ = mode;
 }
 
 void Writer::set_justification(const StateRecord& record) {
@@ -154,16 +163,36 @@ void Writer::write_top_bottom_margins() {
   if (layout_.extra_top_margin != 0) layout_.extra_top_margin = 0;
 }
 
+// .S: gives the line pitch (a line height in 1/1200 inch, 200 at six lines per
+// inch), .M: the number of lines each line takes. WordPerfect keeps a line
+// height (D0 00) and a line spacing (D0 02, in 1/256 of a line); the readers
+// people use lay out by the spacing alone, so the spacing carries both: the
+// multiple times the pitch over six lines per inch (.S:4 .M:1, 1.5 lines).
 void Writer::write_line_spacing(const StateRecord& record) {
   Code spacing(0xD0, 0, 4);
   spacing.put16(2, record.values[0]);
   emit(CaptureSet::note, spacing);
+  write_spacing_multiple(record.values[0], CaptureSet::note, false);
 }
 
+// values[1] is the line pitch of the last .S: (0 when none came).
 void Writer::write_dot_m(const StateRecord& record) {
+  spacing_multiple_ = static_cast<uint8_t>(record.values[0]);
+  write_spacing_multiple(record.values[1], CaptureSet::none, true);
+}
+
+// A .M: line writes its spacing whatever it is; a new pitch only when it
+// changes the spacing.
+void Writer::write_spacing_multiple(int16_t line_height, CaptureSet set, bool always) {
+  if (line_height > 0) line_height_ = line_height;
+  const int32_t spacing = spacing_multiple_ * 256 * line_height_ / 200;
+  const auto value = static_cast<uint16_t>(spacing > 0xFFFF ? 0xFFFF : spacing);
+  if (value == spacing_written_ && !always) return;
   Code code(0xD0, 2, 4);
-  code.put8(3, static_cast<uint8_t>(record.values[0]));
-  put_file(code);
+  code.put16(0, spacing_written_);
+  code.put16(2, value);
+  emit(set, code);
+  spacing_written_ = value;
 }
 
 void Writer::write_dot_ss(const StateRecord& record) {

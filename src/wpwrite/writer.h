@@ -254,6 +254,7 @@ class Writer {
   void apply_eg_rule(const qlxread::StateRecord& record);
   int32_t pitch() const;
   void set_justification(const qlxread::StateRecord& record);
+  void write_justification();
   int32_t col_to_wp(int32_t column) const;
   Code tab_set_code(std::span<const int16_t> positions) const;
   void write_tab_stops();
@@ -261,6 +262,7 @@ class Writer {
   void write_top_bottom_margins();
   void write_line_spacing(const qlxread::StateRecord& record);
   void write_dot_m(const qlxread::StateRecord& record);
+  void write_spacing_multiple(int16_t line_height, CaptureSet set, bool always);
   void write_dot_ss(const qlxread::StateRecord& record);
   void write_header_footer_off(const qlxread::StateRecord& record);
   void write_page_number(const qlxread::StateRecord& record);
@@ -341,6 +343,12 @@ class Writer {
   int16_t wp_right_margin_ = 0;
   bool margin_shift_ = false;
   int16_t justification_ = 0;
+  int16_t justification_written_ = 1;  // the mode the last D0 06 set; a document starts full
+  // Line spacing: the .M: multiple, the .S: pitch (1/1200 inch) and the
+  // spacing the last D0 02 set (1/256 line).
+  uint8_t spacing_multiple_ = 1;
+  int16_t line_height_ = 200;
+  uint16_t spacing_written_ = 256;
 
   // Kept from file to file.
   std::array<uint8_t, 193> paper_size_{};

@@ -33,8 +33,8 @@ TEST_F(WriterTest, RulerMarginsWithTheShift) {
   state(ST_RULER);
   text("c");
   EXPECT_TRUE(writer_.margin_shift());
-  EXPECT_EQ(body(), (margin_code(400, 440) + Bytes{0x82} + wpbuild::text("ab") +
-                     margin_code(1600, 440) + Bytes{0x82} + wpbuild::text("c")));
+  EXPECT_EQ(body(), (margin_code(400, 440) + justification_code(1, 0) + wpbuild::text("ab") +
+                     margin_code(1600, 440) + justification_code(0, 0) + wpbuild::text("c")));
 }
 
 TEST_F(WriterTest, RightMarginFromTheRightOffsetWhenTheRulerIsTooWide) {
@@ -44,25 +44,40 @@ TEST_F(WriterTest, RightMarginFromTheRightOffsetWhenTheRulerIsTooWide) {
   layout_.right_offset = 1000;
   state(ST_RIGHT_OFFSET);
   text("a");
-  EXPECT_EQ(body(), (margin_code(1440, 1000) + Bytes{0x82} + wpbuild::text("a")));
+  EXPECT_EQ(body(), (margin_code(1440, 1000) + justification_code(1, 0) + wpbuild::text("a")));
 }
 
+// Every justification a ruler sets is the D0 06 code that WordPerfect 5.0
+// and 5.1 documents carry, with the mode before it, left included (a
+// document starts full). 5.0 has justification on and off only: centred and
+// flush right are written as off.
 TEST_F(WriterTest, JustificationCodes) {
-  start();
   struct Case {
     int16_t alignment;
-    Bytes code;
+    uint8_t mode_51, mode_50;
   };
-  const Case cases[] = {
-      {1, {0x81}}, {2, var(0xD0, 6, 2).byte(5, 2)}, {3, var(0xD0, 6, 2).byte(5, 3)}, {0, {0x82}}};
-  Bytes expected;
-  for (const Case& c : cases) {
-    record_.values2[2] = c.alignment;
-    state(ST_ALIGNMENT);
-    text("x");
-    expected += margin_code(400, 0) + c.code + wpbuild::text("x");
+  const Case cases[] = {{1, 1, 1}, {2, 2, 0}, {3, 3, 0}, {0, 0, 0}, {1, 1, 1}};
+  for (const uint16_t version : {0, 51, 50}) {
+    SCOPED_TRACE(version);
+    WriterTest::TearDown();  // the peer reader reads the file of the version before
+    file_.close();
+    writer_.reset();
+    start(version);
+    Bytes expected;
+    uint8_t before = 1;
+    for (const Case& c : cases) {
+      record_.values2[2] = c.alignment;
+      state(ST_ALIGNMENT);
+      text("x");
+      const uint8_t mode = version == 50 ? c.mode_50 : c.mode_51;
+      expected += margin_code(400, 0) + justification_code(before, mode) + wpbuild::text("x");
+      before = mode;
+    }
+    // Body only: the 5.0 form has a prefix of its own.
+    const Bytes all = file_bytes();
+    ASSERT_GE(all.size(), expected.size());
+    EXPECT_EQ(Bytes(all.end() - static_cast<long>(expected.size()), all.end()), expected);
   }
-  EXPECT_EQ(body(), expected);
 }
 
 TEST_F(WriterTest, HangingRulerWritesMarginsAndTabSetAtOnce) {
@@ -75,7 +90,7 @@ TEST_F(WriterTest, HangingRulerWritesMarginsAndTabSetAtOnce) {
   layout_.pitch = 12;
   state(ST_RULER);
   // first 0, second 5 * 100; right 10200 - (0 + 85 * 100) = 1700 - 400.
-  EXPECT_EQ(body(), (margin_code(400, 1300) + Bytes{0x82} + tab_set({0, 500})));
+  EXPECT_EQ(body(), (margin_code(400, 1300) + justification_code(1, 0) + tab_set({0, 500})));
 }
 
 TEST_F(WriterTest, TabStopsMoveWithTheShift) {
@@ -171,10 +186,14 @@ TEST_F(WriterTest, RawLayoutCodes) {
   state(ST_FOOTER_OFF, 16, 32);
   state(ST_DOT_P, 1);
   state(ST_DOT_EK, 7);
-  EXPECT_EQ(body(), (Bytes(var(0xD0, 0, 4).word(6, 150)) + var(0xD0, 2, 4).byte(7, 2) +
-                     var(0xD3, 6, 5).word(7, 300) + var(0xD3, 6, 5).byte(4, 3).word(7, 0) +
-                     var(0xD0, 7, 2).byte(5, 12) + var(0xD0, 7, 2).byte(5, 48) +
-                     var(0xD3, 7, 3).byte(6, 1) + var(0xD9, 1, 1).byte(4, 7)));
+  // The pitch of 150 (eight lines per inch) makes a line 0.75 of one at six
+  // lines per inch (192/256), and .M:2 twice that.
+  EXPECT_EQ(
+      body(),
+      (Bytes(var(0xD0, 0, 4).word(6, 150)) + var(0xD0, 2, 4).word(4, 256).word(6, 192) +
+       var(0xD0, 2, 4).word(4, 192).word(6, 384) + var(0xD3, 6, 5).word(7, 300) +
+       var(0xD3, 6, 5).byte(4, 3).word(7, 0) + var(0xD0, 7, 2).byte(5, 12) +
+       var(0xD0, 7, 2).byte(5, 48) + var(0xD3, 7, 3).byte(6, 1) + var(0xD9, 1, 1).byte(4, 7)));
 }
 
 TEST_F(WriterTest, MarginArithmeticOutsideSixteenBitsStaysDefined) {

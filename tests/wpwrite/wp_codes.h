@@ -25,9 +25,15 @@ inline Bytes margin_code(uint16_t left, uint16_t right) {
   return var(0xD0, 1, 8).word(8, left).word(10, right);
 }
 
+// D0 06: the justification in force before (a document starts full, 1) and
+// the new one (0 left, 1 full, 2 centre, 3 right).
+inline Bytes justification_code(uint8_t before, uint8_t mode) {
+  return var(0xD0, 6, 2).byte(4, before).byte(5, mode);
+}
+
 // The first body codes of a document whose margins were never set.
 inline Bytes default_page_format() {
-  return margin_code(400, 0) + Bytes{0x82};
+  return margin_code(400, 0) + justification_code(1, 0);
 }
 
 inline Bytes notice(uint8_t kind, std::string_view text) {
