@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "console/files.h"
+#include "formats/quillex.h"
 #include "fonts/font_table.h"
 #include "qlxread/byte_scan.h"
 #include "qlxread/state.h"
@@ -167,7 +168,11 @@ class Reader {
   inline void read_construct(uint8_t b);
   void dispatch_control(uint8_t b);
   void font_toggle(int letter, uint8_t b);
-  bool toggle_follows(size_t from, uint8_t b) const;
+  // The font-toggle rule, from `from` to the end of the window.
+  bool toggle_follows(size_t from, uint8_t b) const {
+    return from < window_end_ &&
+           formats::font_byte_follows({buffer_.data() + from, window_end_ - from}, b);
+  }
   void note_number_rule();
   void read_text_run();
   void plain_text_run();

@@ -201,23 +201,6 @@ void Reader::dispatch_control(uint8_t b) {
   step();
 }
 
-// From `from` over bytes of 32 and below: does the font byte b come before a
-// byte above 32 and before three spaces in a row?
-bool Reader::toggle_follows(size_t from, uint8_t b) const {
-  int spaces = 0;
-  for (size_t q = from; q < window_end_; ++q) {
-    const uint8_t c = buffer_[q];
-    if (c == b) return true;
-    if (c > 32) return false;
-    if (c == ' ') {
-      if (++spaces == 3) return false;
-    } else {
-      spaces = 0;
-    }
-  }
-  return false;
-}
-
 void Reader::font_toggle(int letter, uint8_t b) {
   fonts::LetterData& data = letters_.letters[static_cast<size_t>(letter)];
   const uint32_t bit = 1u << letter;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "formats/quillex.h"
 #include "qlxread/format.h"
 #include "wpwrite/character_map.h"
 #include "wpwrite/writer.h"
@@ -494,24 +495,12 @@ int Writer::code_kind(int letter) const {
   return 0;
 }
 
-// Whether the letter's font goes on over the line end: the tokenizer's rule,
-// so that the writer and the reader agree. From the start of the next line,
-// over bytes of 32 and below, the letter's own font byte must come before a
-// byte above 32 and before three spaces in a row.
+// Whether the letter's font goes on over the line end: the font-toggle rule
+// that the tokenizer follows too, from the start of the next line (the
+// reader has stepped over the CR LF).
 bool Writer::font_continues(int letter) const {
   const uint8_t font_byte = qlx::kFontByte[static_cast<size_t>(letter)];
-  if (font_byte == 0) return false;
-  int spaces = 0;
-  for (uint8_t b : reader_.unread_input()) {
-    if (b == font_byte) return true;
-    if (b > 32) return false;
-    if (b == ' ') {
-      if (++spaces == 3) return false;
-    } else {
-      spaces = 0;
-    }
-  }
-  return false;
+  return font_byte != 0 && formats::font_byte_follows(reader_.unread_input(), font_byte, true);
 }
 
 // Most lines end with no letter on at all: the letters are looked at only

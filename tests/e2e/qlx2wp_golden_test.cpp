@@ -105,16 +105,28 @@ std::vector<GoldenCase> golden_cases() {
        page_format + txt("Some ") + style('Q', {}, txt("quoted"), {}) + txt(" text.") + kHard +
            notice(2, "The following QLX style fonts need to be defined:\nQLX-Q.  \n"),
        {"Some quoted text."}},
-      {"FontEndsAtTheLineEndBeforeThreeSpaces",
+      // Spaces at the start of a line are its indent: a font byte after them
+      // goes on with the font that was on at the line end (as wp2qlx writes a
+      // font that continues), and no codes stand at the line end.
+      {"FontGoesOnOverTheIndentOfTheNextLine",
        "\x02"
        "bold at the end\r\n   \x02x\r\n",
        "",
        // The style codes come before the page format codes, which the first
        // text brings.
        style_on_code('B') + Bytes{0xC3, 12, 0xC3} + style_end_code() + page_format +
-           txt("bold at the end") + style_off_code('B') + Bytes{0xC4, 12, 0xC4} + style_end_code() +
-           kHard + txt("   ") + style('B', {0xC3, 12, 0xC3}, txt("x"), {0xC4, 12, 0xC4}) + kHard,
+           txt("bold at the end") + kHard + txt("   x") + style_off_code('B') +
+           Bytes{0xC4, 12, 0xC4} + style_end_code() + kHard,
        {"bold at the end", "x"}},
+      // Within a line, three spaces part two runs typed one toggle each.
+      {"ThreeSpacesPartTwoRunsOfAFont",
+       "\x02"
+       "bold\x02   \x02x\x02\r\n",
+       "",
+       style_on_code('B') + Bytes{0xC3, 12, 0xC3} + style_end_code() + page_format + txt("bold") +
+           style_off_code('B') + Bytes{0xC4, 12, 0xC4} + style_end_code() + txt("   ") +
+           style('B', {0xC3, 12, 0xC3}, txt("x"), {0xC4, 12, 0xC4}) + kHard,
+       {"bold x"}},
       {"TabSetFromTabStopMarkers",
        "a\x0e"
        "b\r\n",

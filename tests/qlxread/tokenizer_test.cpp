@@ -82,6 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ThreeSpacesBreakTheLookAhead", B + "ab" + B + "   " + B + "cd" + B + CRLF,
              "FONT_ON(B) \"ab\" FONT_OFF(B) \"   \" FONT_ON(B) \"cd\" FONT_OFF(B) HARD_RETURN "
              "END"},
+        // The indent of the next line, however wide, does not break the
+        // look-ahead: a font on at the line end and written again after the
+        // indent goes on, as wp2qlx writes it ("**factors** considered.").
+        Case{"RepeatAfterIndentContinues",
+             B + "the" + CRLF + "     " + B + "factors" + B + " considered." + CRLF,
+             "FONT_ON(B) \"the\" HARD_RETURN \"     \" \"factors\" FONT_OFF(B) \" considered.\" "
+             "HARD_RETURN END"},
+        Case{"OffBeforeLineEndOnAfterIndent", B + "ab" + B + CRLF + "     " + B + "cd" + B + CRLF,
+             "FONT_ON(B) \"ab\" HARD_RETURN \"     \" \"cd\" FONT_OFF(B) HARD_RETURN END"},
         Case{"OffBeforeLineEndOnAfter", B + "ab" + B + CRLF + B + "cd" + B + CRLF,
              "FONT_ON(B) \"ab\" SOFT_RETURN \"cd\" FONT_OFF(B) HARD_RETURN END"},
         // Off before a line end, on again on the next line: it goes on over

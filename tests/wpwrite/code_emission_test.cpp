@@ -116,7 +116,8 @@ TEST_F(WriterTest, FontsAtLineEndFollowTheTokenizersRule) {
   const Case cases[] = {
       {"\x02word", true},
       {"  \x02word", true},
-      {"   \x02word", false},  // three spaces: the tokenizer turns B off there
+      {"     \x02word", true},     // the indent of the next line does not count
+      {"\x10   \x02word", false},  // three spaces after the indent: B ends with the line
       {"1. \x02word", false},
       {"word", false},
       {"", false},  // the end of the buffered input
