@@ -71,8 +71,10 @@ void Writer::set_justification(const StateRecord& record) {
   }
 }
 
-void Writer::compute_right_margin(bool sixteen_bit_test) {
-  const int32_t left = layout_.left_column;
+// left: the ruler column at which the WordPerfect left margin stands (the
+// left column, or the first line's column under E and G rulers), so that the
+// text runs from there to the right column.
+void Writer::compute_right_margin(bool sixteen_bit_test, int32_t left) {
   const int32_t right = layout_.right_column;
   const int32_t offset = layout_.left_offset;
   const auto page_columns =
@@ -101,7 +103,7 @@ void Writer::compute_margins(const StateRecord& record) {
     return;
   }
   wp_left_margin_ = static_cast<int16_t>(col_to_wp(layout_.left_column) + layout_.left_offset);
-  compute_right_margin(false);
+  compute_right_margin(false, layout_.left_column);
   set_justification(record);
   if (wp_left_margin_ != old_left || wp_right_margin_ != old_right) page_format_.changed = true;
 }
@@ -118,7 +120,9 @@ void Writer::apply_eg_rule(const StateRecord& record) {
     first += kMarginShift;
     second += kMarginShift;
   }
-  compute_right_margin(true);
+  // The left margin stands at the first line; the right margin is measured
+  // from there, or the page would lose the hanging part's width at the right.
+  compute_right_margin(true, layout_.first_line_indent);
   write_page_format();
   const std::array<int16_t, 2> stops{static_cast<int16_t>(first), static_cast<int16_t>(second)};
   put_file(tab_set_code(stops));

@@ -250,7 +250,7 @@ class Writer {
   }
   void write_page_format();
   void compute_margins(const qlxread::StateRecord& record);
-  void compute_right_margin(bool sixteen_bit_test);
+  void compute_right_margin(bool sixteen_bit_test, int32_t left);
   void apply_eg_rule(const qlxread::StateRecord& record);
   int32_t pitch() const;
   void set_justification(const qlxread::StateRecord& record);

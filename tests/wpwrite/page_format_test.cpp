@@ -89,8 +89,9 @@ TEST_F(WriterTest, HangingRulerWritesMarginsAndTabSetAtOnce) {
   layout_.right_column = 90;
   layout_.pitch = 12;
   state(ST_RULER);
-  // first 0, second 5 * 100; right 10200 - (0 + 85 * 100) = 1700 - 400.
-  EXPECT_EQ(body(), (margin_code(400, 1300) + justification_code(1, 0) + tab_set({0, 500})));
+  // first 0, second 5 * 100; the text runs from the first line's column to
+  // the right column: right 10200 - (0 + 90 * 100) = 1200 - 400.
+  EXPECT_EQ(body(), (margin_code(400, 800) + justification_code(1, 0) + tab_set({0, 500})));
 }
 
 TEST_F(WriterTest, TabStopsMoveWithTheShift) {
