@@ -3,7 +3,9 @@
 // back by wpd2html and by LibreOffice Writer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "e2e/formatting_support.h"
 #include "e2e/qlx2wp_support.h"
@@ -35,16 +37,26 @@ struct ReaderViews {
   std::vector<Word> html_reader, office;
 };
 
-ReaderViews read_with_both(const Workspace& work, const std::string& file) {
-  ReaderViews views;
-  views.html_reader = html_words(html_reader(work.path(file), work.path("")));
-  if (have_office()) {
-    std::filesystem::create_directories(work.path("html"));
-    if (office_to_html({work.path(file)}, work.path("html"), work.path("profile"))) {
-      const std::string stem = std::filesystem::path(file).stem().string();
-      views.office = html_words(shell_e2e::slurp(work.path("html/" + stem + ".html")));
-    }
-    EXPECT_FALSE(views.office.empty()) << "LibreOffice did not read " << file;
+// The views of several files; LibreOffice reads them all in one run.
+std::map<std::string, ReaderViews> read_with_both(const Workspace& work,
+                                                  const std::vector<std::string>& files) {
+  std::map<std::string, ReaderViews> views;
+  std::vector<std::string> paths;
+  for (const auto& file : files) {
+    views[file].html_reader = html_words(html_reader(work.path(file), work.path("")));
+    paths.push_back(work.path(file));
+  }
+  if (!have_office()) {
+    std::printf("LibreOffice (soffice) is not installed: wpd2html alone reads %s\n",
+                files.front().c_str());
+    return views;
+  }
+  std::filesystem::create_directories(work.path("html"));
+  EXPECT_TRUE(office_to_html(paths, work.path("html"), work.path("profile")));
+  for (const auto& file : files) {
+    const std::string stem = std::filesystem::path(file).stem().string();
+    views[file].office = html_words(shell_e2e::slurp(work.path("html/" + stem + ".html")));
+    EXPECT_FALSE(views[file].office.empty()) << "LibreOffice did not read " << file;
   }
   return views;
 }
@@ -86,7 +98,7 @@ TEST(QuillexFormattingInReaders, EachAlignmentLetterAndLineSpacing) {
     Workspace work;
     work.write("in.qlx", doc);
     ASSERT_EQ(work.run("qlx2wp", {"in.qlx", "out.wp", "/e", version}).exit_code, 0);
-    const ReaderViews views = read_with_both(work, "out.wp");
+    const ReaderViews views = read_with_both(work, {"out.wp"})["out.wp"];
     const bool five_zero = std::string(version) == "/50";
     for (const auto& [reader, words] :
          {std::pair{"wpd2html", &views.html_reader}, std::pair{"LibreOffice", &views.office}}) {
@@ -165,9 +177,12 @@ TEST(QuillexFormattingInReaders, BoldOverAnIndentedLineEndStaysOnItsWords) {
       {"E.wp", kTyped},
       {"G.wp", kTyped},
   };
+  std::vector<std::string> files;
+  for (const Expect& e : expects) files.push_back(e.file);
+  auto all_views = read_with_both(work, files);
   for (const Expect& e : expects) {
     SCOPED_TRACE(e.file);
-    const ReaderViews views = read_with_both(work, e.file);
+    const ReaderViews& views = all_views[e.file];
     for (const auto& [reader, words] :
          {std::pair{"wpd2html", &views.html_reader}, std::pair{"LibreOffice", &views.office}}) {
       if (words->empty() && std::string(reader) == "LibreOffice") continue;
