@@ -88,9 +88,9 @@ TEST_F(ShellTerminal, BannerShowsWaitsForOneKeyAndTheProgramGoesOn) {
   // An extended key is one key.
   EXPECT_EQ(go_on(tmux, "Up"), "0\n") << tmux.screen();
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/letter.qlx"));
-  // The progress count went to standard output, the rest to the terminal,
-  // which is back in line mode.
-  EXPECT_EQ(shell_e2e::slurp(dir_ + "/stdout.txt").substr(0, 6), "     1");
+  // The progress line went to the terminal, which is back in line mode, and
+  // nothing to standard output.
+  EXPECT_EQ(shell_e2e::slurp(dir_ + "/stdout.txt"), "");
   EXPECT_NE(tmux.screen().find("Converting letter.wp to letter.qlx"), std::string::npos)
       << tmux.screen();
 }

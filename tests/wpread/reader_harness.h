@@ -146,9 +146,10 @@ class ReaderHarness {
   console::InputFile input_;
 };
 
-// The bytes a fatal report writes for `message`.
+// The bytes a fatal report writes for `message` without a terminal: the
+// prompt, which no key wait follows, ends with a line feed.
 inline std::string fatal_text(const std::string& message) {
-  return "\n" + message + ".\n\nPress any key to return to Quillex.";
+  return "\n" + message + ".\n\nPress any key to return to Quillex.\n";
 }
 
 }  // namespace wpread_test
