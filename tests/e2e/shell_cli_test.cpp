@@ -32,6 +32,9 @@ TEST_F(ShellCli, EachKindOfTextReachesItsStreamWithoutTerminal) {
   const Bytes file = doc.build();
   shell_e2e::write_file(dir_ + "/notice.wp", std::string(file.begin(), file.end()));
   shell_e2e::write_file(dir_ + "/plain.qlx", "one\r\ntwo\r\n");
+  std::string many_fonts;
+  for (int i = 0; i < 120; ++i) many_fonts += "Q = Font number " + std::to_string(i) + "\r\n";
+  shell_e2e::write_file(dir_ + "/many.def", many_fonts);
   const std::string usage_w =
       "  USAGE:  WP2QLX infile outfile [fontfile][/version] [/e] {infile != outfile}\n";
   const std::string usage_q =
@@ -58,6 +61,9 @@ TEST_F(ShellCli, EachKindOfTextReachesItsStreamWithoutTerminal) {
        "     2 Lines processed\n"},
       {"progress", "qlx2wp", {"plain.qlx", "plain.wp", "/e"}, 0, "",
        "Converting plain.qlx to plain.wp\n     2 Lines processed\n"},
+      // The console's own text ends on a line of its own.
+      {"too many fonts", "qlx2wp", {"plain.qlx", "many.wp", "many.def", "/e"}, 1, "",
+       "Too many fonts in FONT FILE please use new file.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + ": " + c.program);
