@@ -51,24 +51,26 @@ void Messages::show_message(std::string_view message, bool prompt, bool ends_doc
   if (ends_document) finish_progress();
   if (live_ && progress_open_) show_count();
   console_.flush_text();
-  std::fputc('\n', err_);
-  std::fwrite(message.data(), 1, message.size(), err_);
-  std::fputs(".\n", err_);
+  // Each text in one write: runs in parallel may share one log.
+  std::string text = "\n";
+  text.append(message);
+  text += ".\n";
+  if (prompt) text += "\nPress any key to return to Quillex.";
   // On the terminal the message ends the progress line.
   if (err_on_terminal_) terminal_line_open_ = false;
-  if (!prompt) {
-    std::fflush(err_);
-    return;
-  }
-  std::fputs("\nPress any key to return to Quillex.", err_);
   // The prompt waits for a key only where it is seen and a key can come.
-  const bool wait = err_on_terminal_ && console_.interactive();
-  if (!wait) std::fputc('\n', err_);
-  std::fflush(err_);
+  const bool wait = prompt && err_on_terminal_ && console_.interactive();
+  if (prompt && !wait) text += '\n';
+  write_err(text);
   if (wait) {
     terminal_line_open_ = true;
     wait_for_key();
   }
+}
+
+void Messages::write_err(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), err_);
+  std::fflush(err_);
 }
 
 void Messages::flush() {
@@ -135,8 +137,7 @@ void Messages::finish_progress() {
   char text[16];
   const size_t len = format_count(count_, text);
   console_.flush_text();
-  std::fwrite(text, 1, len, err_);
-  std::fputs(" Lines processed\n", err_);
+  write_err(std::string(text, len) + " Lines processed\n");
 }
 
 // Count 1 opens the document's progress line; on a terminal a count is shown
@@ -156,9 +157,7 @@ void Messages::show_progress_in_full(uint32_t count) {
       next_shown_ = 1 + kCountsPerClockRead;
     } else {
       console_.flush_text();
-      std::fwrite(line.data(), 1, line.size(), err_);
-      std::fputc('\n', err_);
-      std::fflush(err_);
+      write_err(line + "\n");
       next_shown_ = UINT32_MAX;
     }
     return;

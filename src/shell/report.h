@@ -101,6 +101,7 @@ class Messages {
 
  private:
   void show_message(std::string_view message, bool prompt, bool ends_document);
+  void write_err(std::string_view text);
   [[gnu::noinline]] void show_progress_in_full(uint32_t count);
   // The count as the progress line shows it, and its carriage return on a
   // terminal.
