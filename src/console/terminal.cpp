@@ -49,8 +49,8 @@ class ConsoleWithoutTerminal : public Console {
   }
   void refresh() override {}
   int read_key() override { return -1; }
-  // Standard error is unbuffered; the progress line writes to it at every
-  // line, so the text is gathered here and written in large pieces.
+  // Standard error is unbuffered: the text is gathered here and written in
+  // large pieces.
   void write_text(std::string_view text) override {
     if (text.size() > pending_.size() - fill_) {
       flush_text();
@@ -66,7 +66,6 @@ class ConsoleWithoutTerminal : public Console {
     write_all(STDERR_FILENO, pending_.data(), fill_);
     fill_ = 0;
   }
-  int text_descriptor() const override { return STDERR_FILENO; }
   ~ConsoleWithoutTerminal() override { flush_text(); }
 
  private:
@@ -183,9 +182,8 @@ class TerminalConsole : public Console, private KeyBytes {
     // Plain output ends a view, painted or not, so a later key wait keeps
     // the terminal in line mode.
     if (curses_active_ || in_view_) leave_screen();
-    // The progress count changes at every line: the terminal gets what
-    // was written at most every few hundredths of a second, which the eye
-    // cannot tell from every line.
+    // The terminal gets what was written at most every few hundredths of a
+    // second, which the eye cannot tell from at once.
     pending_.append(text);
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -199,7 +197,6 @@ class TerminalConsole : public Console, private KeyBytes {
     write_all(fd_, pending_.data(), pending_.size());
     pending_.clear();
   }
-  int text_descriptor() const override { return fd_; }
 
  private:
   ScreenGrid& drawn() {

@@ -122,6 +122,7 @@ void Messages::show_count() {
   text[len++] = '\r';
   console_.write_text(std::string_view(text, len));
   console_.flush_text();
+  terminal_line_open_ = true;
   shown_count_ = count_;
   shown_ms_ = milliseconds_now();
 }

@@ -201,6 +201,14 @@ TEST(Progress, OnTheTerminalAMessageFollowsTheCountReached) {
   for (uint32_t count = 1; count <= 100; ++count) messages.show_progress(count);
   messages.report("Unknown WordPerfect fixed-length code encountered", false);
   EXPECT_EQ(con.text(), "Converting in.wp to out.qlx\r\n     1 Lines processed\r   100\r");
+  // The message on the terminal ended that line; the counts after it leave
+  // a new one open, which the end of the run ends.
+  for (uint32_t count = 101; count <= 5000; ++count) messages.show_progress(count);
+  messages.flush();
+  messages.end_terminal_line();
+  const std::string& text = con.text();
+  ASSERT_GE(text.size(), 9u);
+  EXPECT_EQ(text.substr(text.size() - 9), "  5000\r\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // What the shell tests share: a temporary directory, a memory stream standing
-// in for standard output, and program hooks that record the per-document
+// in for standard error, and program hooks that record the per-document
 // sequence.
 #pragma once
 
@@ -55,7 +55,7 @@ class TempDir {
   std::string path_;
 };
 
-// A memory stream in the place of standard output.
+// A memory stream in the place of standard error (or standard output).
 class Capture {
  public:
   Capture() : file_(open_memstream(&buffer_, &size_)) {}

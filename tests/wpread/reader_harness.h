@@ -115,7 +115,7 @@ class ReaderHarness {
     return kept;
   }
 
-  // Everything the reader sent to standard output.
+  // Everything the reader sent to standard error.
   std::string output() {
     messages_->flush();
     return std::string(out_buffer_, out_size_);
