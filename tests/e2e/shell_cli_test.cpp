@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -257,7 +258,8 @@ TEST_F(ShellCli, KeepGoingBatchSkipsWhatItCannotRead) {
 TEST_F(ShellCli, ArchiveRecipeOnAllCoresConvertsEveryDocument) {
   if (system("command -v xargs >/dev/null && command -v find >/dev/null") != 0)
     GTEST_SKIP() << "find or xargs is missing";
-  constexpr int kDocuments = 2000;
+  // Under valgrind every run is checked alike: a hundred of them are enough.
+  const int kDocuments = std::getenv("WPQLX_UNDER_VALGRIND") != nullptr ? 100 : 2000;
   const std::string source = shell_e2e::slurp(corpus("wp5/aperture_corel-wordperfect-5.1.wp"));
   for (int sub = 0; sub < 4; ++sub) fs::create_directories(dir_ + "/archive/d" + std::to_string(sub));
   for (int n = 0; n < kDocuments; ++n)
