@@ -4,7 +4,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test demo install fuzz valgrind bench clean
+.PHONY: all build test demo install deb fuzz valgrind bench clean
 
 all: build
 
@@ -33,8 +33,16 @@ valgrind:
 bench:
 	bash bench/run.sh
 
+# The programs are installed stripped: the build keeps its debug information.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package of both programs and both manual pages, left in this
+# folder: apt install ./wp2qlx_*.deb installs it, dpkg -r wp2qlx removes it.
+deb: build
+	rm -f $(BUILD)/wp2qlx_*.deb
+	cd $(BUILD) && cpack -G DEB >/dev/null
+	cp $(BUILD)/wp2qlx_*.deb .
 
 clean:
 	rm -rf $(BUILD)

@@ -1,10 +1,10 @@
 // The I/O floor of one conversion: the reading and writing a converter must
 // do, with no decoding. It reads the input in 256 KiB blocks, as the
 // converters do, and after each block writes that block's share of the
-// output bytes to the output file (in whole 256 KiB blocks) and of the
-// progress bytes to standard output (in whole 64 KiB blocks), as the
-// converters' buffers do, so that the kernel sees the same traffic as in a
-// real run.
+// output bytes to the output file (in whole 256 KiB blocks) and of the log
+// bytes (progress lines and messages, a few dozen bytes since no count is
+// written per line) to standard output (in whole 64 KiB blocks), so that the
+// kernel sees the same traffic as in a real run.
 //
 // Usage: iofloor INPUT OUTPUT OUTPUT-BYTES PROGRESS-BYTES
 #include <fcntl.h>

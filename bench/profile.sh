@@ -5,7 +5,7 @@
 #   size-MB    default 1 (callgrind) or 10 (perf, strace)
 #   callgrind  instruction counts per function, with the hottest lines
 #   perf       sampled profile, user and kernel (needs perf_event access)
-#   strace     system call counts: shows writes per line of the progress output
+#   strace     system call counts: reads, writes and the log lines on standard error
 # The document comes from the cache of bench/run.sh (<build-dir>/bench-data)
 # and is generated when missing. Standard output and standard error of the
 # program go to files, as in the benchmark. Reports are left in

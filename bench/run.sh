@@ -11,12 +11,11 @@
 #                                the kernel with copy_file_range where it can)
 #   iofloor in out N P           the I/O floor of each conversion: reads the
 #                                input in 256 KiB blocks and writes as many output
-#                                and progress bytes as the converter did, without
+#                                and log bytes as the converter did, without
 #                                decoding anything (bench/iofloor.cpp)
 #   wpd2text in.wp               a peer that only reads the same format to text
 #   both converters again with standard output and standard error into one
-#                                file (">log 2>&1"), where the two streams
-#                                must keep their order
+#                                file (">log 2>&1"), as a batch job's log
 # and prints per size the median wall and CPU time, MB/s, peak RSS and the
 # ratios to cp and to wpd2text; then the memory baseline (each binary printing
 # its usage text), the batch cost (1 000 small documents in one wildcard run
@@ -200,7 +199,7 @@ for ((r = 0; r < rounds; r++)); do
       else
         echo "n/a" >"$work/peercheck-$s"
       fi
-      # The progress counts and messages each converter wrote.
+      # The log lines (progress and messages) each converter wrote.
       for p in wp2qlx qlx2wp; do
         echo $(($(stat -c %s "$work/$p-$s.stdout") + $(stat -c %s "$work/$p-$s.stderr"))) \
           >"$work/logsize-$p-$s"
@@ -247,7 +246,7 @@ echo "wp2qlx / qlx2wp benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commi
 echo "machine: ${cpu:-unknown}, $(nproc) cpu(s); peer: ${peer:-none}"
 echo "times: median of the runs; CPU = user + system, sys = system (the kernel's reading and writing);"
 echo "MB = 10^6 bytes of input; RSS = peak of the runs; 1f = standard output and standard error into"
-echo "one file (>log 2>&1), where the progress counts and the console text must keep their order"
+echo "one file (>log 2>&1), as a batch job keeps its log"
 echo
 
 declare -A wall rate rss runs_of cpu_of sys_of bytes_of

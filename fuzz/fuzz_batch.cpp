@@ -139,10 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int descriptors = fuzz::open_descriptor_count();
   console::MemoryConsole console(console::kMonoTextMode, false);
-  fuzz::MemoryOut out;
+  fuzz::MemoryOut out, help_out;
   shell::Messages messages(program, console, out.file());
   FakeHooks hooks(messages);
-  int code = shell::run_batch(program, args, hooks, messages);
+  int code = shell::run_batch(program, args, hooks, messages, help_out.file());
   if (code != 0 && code != 1) fail("exit code other than 0 and 1");
 
   if (fchdir(ws.home) != 0) fail("fchdir");

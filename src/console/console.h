@@ -80,21 +80,16 @@ class Console {
   virtual int read_key() = 0;
 
   // End a full-screen view: the terminal goes back to line mode so that plain
-  // console output and standard output show normally. Drawing again (or a key
+  // console output and standard error show normally. Drawing again (or a key
   // read after drawing) starts a new view. Plain output and the messages on
-  // standard output leave the view by themselves.
+  // standard error leave the view by themselves.
   virtual void leave_screen() {}
 
   // Plain console output outside the full-screen views: the "Converting" line,
   // the progress count, the too-many-fonts texts.
-  // It may be held back a little (it runs at every line of a document):
-  // flush_text shows everything written so far.
+  // It may be held back a little: flush_text shows everything written so far.
   virtual void write_text(std::string_view text) = 0;
   virtual void flush_text() {}
-  // The descriptor plain console output goes to, -1 when it goes nowhere a
-  // program could also reach; lets the message path keep standard output and
-  // the console in order when both lead to the same place.
-  virtual int text_descriptor() const { return -1; }
 };
 
 }  // namespace console

@@ -49,8 +49,8 @@ class ConsoleWithoutTerminal : public Console {
   }
   void refresh() override {}
   int read_key() override { return -1; }
-  // Standard error is unbuffered; the progress line writes to it at every
-  // line, so the text is gathered here and written in large pieces.
+  // Standard error is unbuffered: the text is gathered here and written in
+  // large pieces.
   void write_text(std::string_view text) override {
     if (text.size() > pending_.size() - fill_) {
       flush_text();
@@ -66,7 +66,6 @@ class ConsoleWithoutTerminal : public Console {
     write_all(STDERR_FILENO, pending_.data(), fill_);
     fill_ = 0;
   }
-  int text_descriptor() const override { return STDERR_FILENO; }
   ~ConsoleWithoutTerminal() override { flush_text(); }
 
  private:
@@ -183,9 +182,8 @@ class TerminalConsole : public Console, private KeyBytes {
     // Plain output ends a view, painted or not, so a later key wait keeps
     // the terminal in line mode.
     if (curses_active_ || in_view_) leave_screen();
-    // The progress count changes at every line: the terminal gets what
-    // was written at most every few hundredths of a second, which the eye
-    // cannot tell from every line.
+    // The terminal gets what was written at most every few hundredths of a
+    // second, which the eye cannot tell from at once.
     pending_.append(text);
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -199,7 +197,6 @@ class TerminalConsole : public Console, private KeyBytes {
     write_all(fd_, pending_.data(), pending_.size());
     pending_.clear();
   }
-  int text_descriptor() const override { return fd_; }
 
  private:
   ScreenGrid& drawn() {
@@ -208,6 +205,14 @@ class TerminalConsole : public Console, private KeyBytes {
   }
   bool start_curses();
   void follow_terminal_size();
+  // Whether the terminal holds the 80x25 screen; its size in `columns` and
+  // `rows` (0 when it cannot be asked, which counts as large enough).
+  bool screen_fits(int& columns, int& rows) const;
+  // A screen is due on a terminal too small for it: a one-line message says
+  // so, and keys are ignored until the terminal is large enough (true, the
+  // screen is painted) or Esc is pressed (false).
+  bool wait_for_room();
+  void show_size_message(int columns, int rows);
   void paint();
   void paint_cell(int row, int column, const Cell& cell);
   short colour_pair(int fg, int bg);
@@ -334,8 +339,73 @@ void TerminalConsole::paint_cell(int row, int column, const Cell& cell) {
   }
 }
 
-// Shows the 80x25 cells; a smaller terminal shows the top left part of them.
+bool TerminalConsole::screen_fits(int& columns, int& rows) const {
+  winsize ws{};
+  columns = rows = 0;
+  if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return true;
+  columns = ws.ws_col;
+  rows = ws.ws_row;
+  return columns >= kColumns && rows >= kRows;
+}
+
+// In place of a screen that would be cut off (and a cursor moving on rows
+// nobody sees), one line on the cleared terminal.
+void TerminalConsole::show_size_message(int columns, int rows) {
+  if (!start_curses()) return;
+  follow_terminal_size();
+  const std::string text = "Needs 80x25 (terminal is " + std::to_string(columns) + "x" +
+                           std::to_string(rows) + "); /e converts without screens";
+  attr_set(A_NORMAL, 0, nullptr);
+  erase();
+  mvaddnstr(0, 0, text.c_str(), COLS);
+  move(0, 0);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+bool TerminalConsole::wait_for_room() {
+  int columns = 0, rows = 0;
+  if (screen_fits(columns, rows)) return true;
+  show_size_message(columns, rows);
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    const int r = poll(&p, 1, 100);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) {
+      int now_columns = 0, now_rows = 0;
+      if (screen_fits(now_columns, now_rows)) {
+        paint();
+        return true;
+      }
+      if (now_columns != columns || now_rows != rows) {
+        columns = now_columns;
+        rows = now_rows;
+        show_size_message(columns, rows);
+      }
+      continue;
+    }
+    unsigned char b;
+    const ssize_t n = ::read(fd_, &b, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n != 1) return false;  // the terminal is gone
+    if (b != kKeyEsc) continue;
+    // A lone Esc cancels; the escape sequence of another key is dropped
+    // with its bytes.
+    if (next_byte_soon() < 0) return false;
+    while (next_byte_soon() >= 0) {
+    }
+  }
+}
+
+// Shows the 80x25 cells; a terminal too small for them shows the size
+// message instead.
 void TerminalConsole::paint() {
+  int columns = 0, rows_now = 0;
+  if (!screen_fits(columns, rows_now)) {
+    show_size_message(columns, rows_now);
+    return;
+  }
   if (!start_curses()) return;
   follow_terminal_size();
   int rows = LINES < kRows ? LINES : kRows;
@@ -359,7 +429,10 @@ void TerminalConsole::leave_screen() {
 int TerminalConsole::read_key() {
   flush_text();
   if (decoder_.pending()) return decoder_.read_key(*this);
-  if (in_view_) paint();
+  if (in_view_) {
+    paint();
+    if (!wait_for_room()) return kKeyEsc;
+  }
   if (curses_active_) return decoder_.read_key(*this);
   // A key wait outside a screen (after a fatal message): the terminal stays
   // in line mode; only echo and line editing are off while the key is read.
@@ -385,8 +458,13 @@ int TerminalConsole::next_byte() {
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return -1;
     if (r == 0) {
-      // While waiting, follow a resized terminal.
-      if (curses_active_ && in_view_) paint();
+      // While waiting, follow a resized terminal; one made too small for
+      // the screen waits until there is room again, and Esc there reaches
+      // the screen as Esc.
+      if (curses_active_ && in_view_) {
+        paint();
+        if (!wait_for_room()) return kKeyEsc;
+      }
       continue;
     }
     unsigned char b;

@@ -1,4 +1,6 @@
 // qlx2wp: Quillex documents (or plain ASCII text) to WordPerfect documents.
+#include <unistd.h>
+
 #include <cstdio>
 #include <span>
 #include <string>
@@ -74,7 +76,9 @@ int main(int argc, char** argv) {
   if (!console::ensure_standard_descriptors()) return 1;
   std::vector<std::string> args(argv + 1, argv + argc);
   auto console = console::open_program_console();
-  shell::Messages messages(shell::Program::qlx2wp, *console, stdout);
+  // Messages go to standard error; a fatal one waits for a key only where
+  // it is seen on the terminal.
+  shell::Messages messages(shell::Program::qlx2wp, *console, stderr, isatty(STDERR_FILENO) == 1);
   Qlx2WpHooks hooks(messages);
   return shell::run_batch(shell::Program::qlx2wp, args, hooks, messages);
 }

@@ -1,4 +1,6 @@
 // wp2qlx: WordPerfect 5.0/5.1 documents to Quillex documents.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,7 +78,9 @@ int main(int argc, char** argv) {
   if (!console::ensure_standard_descriptors()) return 1;
   std::vector<std::string> args(argv + 1, argv + argc);
   auto console = console::open_program_console();
-  shell::Messages messages(shell::Program::wp2qlx, *console, stdout);
+  // Messages go to standard error; a fatal one waits for a key only where
+  // it is seen on the terminal.
+  shell::Messages messages(shell::Program::wp2qlx, *console, stderr, isatty(STDERR_FILENO) == 1);
   Wp2QlxHooks hooks(messages);
   return shell::run_batch(shell::Program::wp2qlx, args, hooks, messages);
 }

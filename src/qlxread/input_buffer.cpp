@@ -22,8 +22,7 @@ void Reader::attach(console::InputFile& input) {
 }
 
 void Reader::fatal(const char* message) {
-  messages_.report(message, true);
-  throw shell::FatalError(message);  // report does not return on a fatal message
+  messages_.fail_input(message);
 }
 
 // Nothing of the file read yet: the buffer is empty and the read position

@@ -110,7 +110,7 @@ inline void Reader::finish_line_end(bool soft) {
   at_line_start_ = true;
   column_ = 0;
   ++line_counter_;
-  messages_.show_progress(static_cast<int32_t>(line_counter_));
+  messages_.show_progress(line_counter_);
   paragraph_end_seen_ = false;
   index_entry_line_ = false;
 }

@@ -32,7 +32,7 @@ struct Run {
 void convert_one_document(Run& run) {
   RunSettings& settings = run.settings;
   DocumentFiles& files = run.files;
-  if (!files.input.open(settings.input_name)) run.messages.report("Error opening input file", true);
+  if (!files.input.open(settings.input_name)) run.messages.fail_input("Error opening input file");
   // An output that is the input on disk (another spelling, a link) would be
   // truncated before it is read.
   if (console::same_file(settings.input_name, settings.output_name) ||
@@ -66,18 +66,28 @@ bool close_document_files(DocumentFiles& files) {
 }
 
 int run_batch(Program program, const std::vector<std::string>& args, ProgramHooks& hooks,
-              Messages& messages) {
+              Messages& messages, std::FILE* out) {
+  // What a script may read: the help text and the version, on standard
+  // output, and nothing else there.
+  if (const Information asked = information_asked(args); asked != Information::none) {
+    const std::string_view text =
+        asked == Information::help ? help_text(program) : version_text(program);
+    std::fwrite(text.data(), 1, text.size(), out);
+    return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
+  }
   Run run{program, hooks, messages, {}, {}, {}};
   if (!read_command_line(program, args, run.settings)) {
-    print_usage(program, messages.out());
+    print_usage(program, messages.err());
     return 1;
   }
+  messages.set_keep_going(run.settings.keep_going);
   const NamePatterns patterns{run.settings.input_name,
                               run.settings.output_name,
                               run.settings.font_file_name,
                               classify_wildcards(run.settings.input_name),
                               classify_wildcards(run.settings.output_name),
                               classify_wildcards(run.settings.font_file_name)};
+  uint64_t documents = 0, skipped = 0;
   try {
     const PairingStep step = choose_pairing_step(patterns.input_flags, patterns.output_flags);
     if (step == PairingStep::cannot_pair) messages.report(wildcard_message(program), true);
@@ -94,7 +104,18 @@ int run_batch(Program program, const std::vector<std::string>& args, ProgramHook
         run.settings.output_name = std::move(names.output);
         run.settings.font_file_name = std::move(names.font_file);
       }
-      convert_one_document(run);
+      ++documents;
+      try {
+        convert_one_document(run);
+      } catch (const FatalError& error) {
+        // A keep-going batch skips a document whose own input failed (its
+        // message is shown) and goes on with the next one.
+        if (!run.settings.keep_going || !error.in_input()) throw;
+        ++skipped;
+        close_document_files(run.files);
+        messages.flush();
+        hooks.reset();
+      }
       first_file = false;
       // A run without wildcards never started a search: one document.
       more = step != PairingStep::none && search.find_next();
@@ -105,6 +126,13 @@ int run_batch(Program program, const std::vector<std::string>& args, ProgramHook
     return 1;
   }
   messages.end_terminal_line();
+  if (skipped > 0) {
+    std::fprintf(messages.err(), "%llu of %llu documents not converted\n",
+                 static_cast<unsigned long long>(skipped),
+                 static_cast<unsigned long long>(documents));
+    std::fflush(messages.err());
+    return 1;
+  }
   return hooks.failed() ? 1 : 0;
 }
 

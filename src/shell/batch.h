@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct RunSettings {
   std::string font_file_name = "wpfont.def";
   bool express_mode = false;
   bool banner_enabled = true;
+  bool keep_going = false;  // /k: a document whose input fails is skipped
   uint16_t wp_version = 0;  // QLX2WP only: 0, or 50 + digit from /5d
   std::string base_name;    // WP2QLX only: input name after its last "/", cut at its first "."
 };
@@ -56,8 +58,9 @@ class ProgramHooks {
 bool close_document_files(DocumentFiles& files);
 
 // The whole run: returns the exit code. `args` are the arguments after the
-// program name.
+// program name; `out` (standard output) gets only the help text and the
+// version.
 int run_batch(Program program, const std::vector<std::string>& args, ProgramHooks& hooks,
-              Messages& messages);
+              Messages& messages, std::FILE* out = stdout);
 
 }  // namespace shell

@@ -43,6 +43,68 @@ void print_usage(Program program, std::FILE* out) {
   std::fflush(out);
 }
 
+std::string_view help_text(Program program) {
+  if (program == Program::wp2qlx)
+    return "Usage: wp2qlx infile outfile [fontfile] [/e] [/b] [/k]\n"
+           "Convert WordPerfect 5.0 and 5.1 documents into Quillex documents.\n"
+           "\n"
+           "  infile     a WordPerfect document; with * or ? in it, every matching file\n"
+           "  outfile    the Quillex document; with a wildcard, named after each input\n"
+           "  fontfile   the font definition file (default: wpfont.def in this folder)\n"
+           "  /e         express mode: no start banner, no font assignment screen\n"
+           "  /b         no start banner\n"
+           "  /k         keep going: skip a document that cannot be read and go on\n"
+           "  -h, --help     show this text and exit\n"
+           "  -V, --version  show the version and exit\n"
+           "\n"
+           "The font definition file holds one \"letter = name\" line per attribute and\n"
+           "font; both programs read it and write back what they learn.\n"
+           "\n"
+           "Examples:\n"
+           "  wp2qlx letter.wp letter.qlx /e\n"
+           "  wp2qlx 'archive/*.wp' 'out/*.qlx' /e/k\n"
+           "  wp2qlx report.wp report.qlx office.def\n"
+           "\n"
+           "Exit status: 0 when every document was converted (or cancelled on the font\n"
+           "screen), 1 after a wrong command line, a fatal error or a skipped document.\n"
+           "Messages go to standard error. Full manual: man wp2qlx\n";
+  return "Usage: qlx2wp infile outfile [fontfile] [/e] [/b] [/k] [/50|/51]\n"
+         "Convert Quillex documents or plain text into WordPerfect documents.\n"
+         "\n"
+         "  infile     a Quillex document or text; with * or ? in it, every matching file\n"
+         "  outfile    the WordPerfect document; with a wildcard, named after each input\n"
+         "  fontfile   the font definition file (default: wpfont.def in this folder)\n"
+         "  /e         express mode: no start banner, no font assignment screen\n"
+         "  /b         no start banner\n"
+         "  /k         keep going: skip a document that cannot be read and go on\n"
+         "  /50, /51   write WordPerfect 5.0 with one style per font letter, or 5.1\n"
+         "  -h, --help     show this text and exit\n"
+         "  -V, --version  show the version and exit\n"
+         "\n"
+         "The font definition file holds one \"letter = name\" line per attribute and\n"
+         "font; both programs read it and write back what they learn.\n"
+         "\n"
+         "Examples:\n"
+         "  qlx2wp memo.qlx memo.wp /e\n"
+         "  qlx2wp 'notes/*.txt' 'out/*.wp' /e/k\n"
+         "  qlx2wp memo.qlx memo.wp my.def /e /b /50\n"
+         "\n"
+         "Exit status: 0 when every document was converted (or cancelled on the font\n"
+         "screen), 1 after a wrong command line, a fatal error or a skipped document.\n"
+         "Messages go to standard error. Full manual: man qlx2wp\n";
+}
+
+std::string_view version_text(Program program) {
+  return program == Program::wp2qlx ? "wp2qlx 1.0\n" : "qlx2wp 1.0\n";
+}
+
+Information information_asked(const std::vector<std::string>& args) {
+  if (args.empty()) return Information::none;
+  if (args[0] == "--help" || args[0] == "-h") return Information::help;
+  if (args[0] == "--version" || args[0] == "-V") return Information::version;
+  return Information::none;
+}
+
 int max_arguments(Program program) {
   return program == Program::wp2qlx ? 5 : 6;
 }
@@ -66,6 +128,8 @@ void scan_option_argument(Program program, std::string_view arg, RunSettings& se
       settings.express_mode = true;
     } else if (c == 'B' || c == 'b') {
       settings.banner_enabled = false;
+    } else if (c == 'K' || c == 'k') {
+      settings.keep_going = true;
     } else if (c == '5' && program == Program::qlx2wp) {
       char digit = i + 2 < arg.size() ? arg[i + 2] : '\0';
       settings.wp_version =

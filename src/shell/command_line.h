@@ -16,6 +16,15 @@ namespace shell {
 std::string_view usage_text(Program program);
 void print_usage(Program program, std::FILE* out);
 
+// The help text of --help and -h, and the name and version of --version and
+// -V, line feeds included.
+std::string_view help_text(Program program);
+std::string_view version_text(Program program);
+// Only these exact arguments, in first place, ask for them; anywhere else an
+// argument keeps its meaning as a name or an option.
+enum class Information { none, help, version };
+Information information_asked(const std::vector<std::string>& args);
+
 // At most five arguments for WP2QLX, six for QLX2WP (one more option argument).
 int max_arguments(Program program);
 
@@ -25,7 +34,7 @@ int max_arguments(Program program);
 bool is_option_argument(std::string_view arg);
 
 // The options of one argument: at every slash, E sets express mode, B clears
-// banner enabled and, in QLX2WP, 5 sets wp_version from the character after it
+// banner enabled, K sets keep going (a batch skips a document it cannot read) and, in QLX2WP, 5 sets wp_version from the character after it
 // (50 when that is a slash, else 50 plus its code minus 48, so a bare /5 at the
 // end gives 2). Other letters are ignored.
 void scan_option_argument(Program program, std::string_view arg, RunSettings& settings);

@@ -2,10 +2,8 @@
 // progress line.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,55 +16,68 @@ enum class Program { wp2qlx, qlx2wp };
 
 // Thrown by a fatal report after its text has been shown and its key wait is
 // over; the batch driver catches it, closes the document's files and ends the
-// run with exit code 1.
+// run with exit code 1. `in_input`: the document's own input is at fault (it
+// cannot be opened or read, or is not a document the program reads), which a
+// keep-going batch skips.
 class FatalError : public std::runtime_error {
  public:
-  explicit FatalError(const std::string& message) : std::runtime_error(message) {}
+  explicit FatalError(const std::string& message, bool in_input = false)
+      : std::runtime_error(message), in_input_(in_input) {}
+  bool in_input() const { return in_input_; }
+
+ private:
+  bool in_input_;
 };
 
 class Messages {
  public:
-  // `out` is standard output in the programs, a memory stream in tests.
-  Messages(Program program, console::Console& console, std::FILE* out);
+  // `err` is standard error in the programs, a memory stream in tests.
+  // `err_on_terminal`: what is written to it is seen on the terminal, so a
+  // fatal message there may wait for a key.
+  Messages(Program program, console::Console& console, std::FILE* err,
+           bool err_on_terminal = false);
   Messages(const Messages&) = delete;
   Messages& operator=(const Messages&) = delete;
 
-  // Line feed, the message, a full stop and a line feed on standard output.
+  // Line feed, the message, a full stop and a line feed on standard error.
   // A fatal message then asks for a key ("Press any key to return to Quillex.")
-  // and throws FatalError; it never returns.
+  // and throws FatalError; it never returns. The key is waited for only where
+  // the prompt is seen on the terminal and a key can come from it; otherwise
+  // the prompt ends with a line feed.
   void report(std::string_view message, bool fatal);
+  // A fatal error in the document's own input: reported as report does, and
+  // throws FatalError marked as such. In a keep-going batch the message is
+  // reported as a notice (no prompt, no key wait) and the batch goes on.
+  [[noreturn]] void fail_input(std::string_view message);
+  void set_keep_going(bool keep_going) { keep_going_ = keep_going; }
 
-  // The progress line: at count 1 the "Converting <in> to <out>" line and
-  // " Lines processed"; the count itself right-aligned in six characters,
-  // showing only its low 16 bits as a signed number.
-  // Every line of a document comes here: the common step (the count one on
-  // from the last, its last digit below 9, room in the gathered counts and
-  // the clock not due) is taken inline, everything else by
-  // show_progress_in_full.
-  void show_progress(int32_t count) {
-    if (count == next_count_ && count < common_steps_end_) {
-      terminal_line_open_ = true;
-      ++count_text_[5];
-      shown_count_ = static_cast<int16_t>(static_cast<uint16_t>(count));
-      std::memcpy(progress_.data() + progress_fill_, count_text_, 8);
-      progress_fill_ += 7;
-      ++counts_since_clock_;
-      next_count_ = int64_t{count} + 1;
+  // The progress line of every line of a document. At count 1 the
+  // "Converting <in> to <out>" line; then the count, right-aligned in six
+  // characters and wider when it needs more.
+  // On a terminal the count and " Lines processed" stand on one line that
+  // the later counts overwrite, a few times a second and at the end of the
+  // document. Without a terminal a log gets no counts per line: the
+  // "Converting" line, and at the end of the document the final count on a
+  // line of its own, on standard error.
+  // Every line comes here, so the common case (a count on from the first,
+  // below the next one due to be shown) is inline and only keeps the count.
+  void show_progress(uint32_t count) {
+    if (count > 1 && count < next_shown_) {
+      count_ = count;
       return;
     }
     show_progress_in_full(count);
   }
 
-  // Ends the run on a fresh terminal line. The progress line ends in a
-  // carriage return and the fatal prompt without a line end, as on the DOS
-  // screen, which the word processor took back when the program ended; in a
-  // shell the next prompt would be written over the count or the message.
-  // Nothing is written to standard output, and nothing at all without a
-  // terminal.
+  // Ends the run on a fresh line where something was left without a line
+  // end: on the terminal the progress line and the fatal prompt (they end
+  // in a carriage return, or without a line end, as on the DOS screen, which
+  // the word processor took back when the program ended), and the
+  // too-many-fonts texts wherever the console writes them.
   void end_terminal_line();
   // A screen of another layer ended its text on the console without a line
   // end (the too-many-fonts screens): end_terminal_line ends that line too.
-  void console_line_left_open() { terminal_line_open_ = true; }
+  void console_line_left_open() { console_line_open_ = true; }
 
   // Names shown by the "Converting" line of the current document.
   void set_document_names(std::string input, std::string output);
@@ -74,73 +85,54 @@ class Messages {
   // Waits for one key; an extended key (zero then scan code) counts as one.
   void wait_for_key();
 
-  // Writes out what standard output and the console hold back; the batch
-  // driver calls it after every document (and a fatal message before it is
-  // written). The stream belongs to the caller, so nothing is written at
-  // destruction.
+  // Shows the final count of the document and writes out what the console
+  // and standard error hold back; the batch driver calls it after every
+  // document (and a fatal message before it is written). The stream belongs
+  // to the caller, so nothing is written at destruction.
   void flush();
 
   Program program() const { return program_; }
   console::Console& console() { return console_; }
-  std::FILE* out() {
-    write_out_progress();
-    return out_;
+  // Standard error, with what the console holds written out first.
+  std::FILE* err() {
+    console_.flush_text();
+    return err_;
   }
 
  private:
+  void show_message(std::string_view message, bool prompt, bool ends_document);
+  void write_err(std::string_view text);
+  [[gnu::noinline]] void show_progress_in_full(uint32_t count);
+  // The count as the progress line shows it, and its carriage return on a
+  // terminal.
+  void show_count();
+  // The count of the document's last line is shown: on the terminal the
+  // count, without one the line with it.
+  void finish_progress();
+
   Program program_;
   console::Console& console_;
-  std::FILE* out_;
+  std::FILE* err_;
+  bool err_on_terminal_;
+  // On the terminal: the progress line is shown there and overwrites itself.
+  bool live_;
+  bool keep_going_ = false;
   std::string input_name_, output_name_;
-  // Looked up once per run, asked at every line.
-  bool streams_in_step() { return step_known_ ? in_step_ : find_whether_in_step(); }
-  bool find_whether_in_step();
-  std::string_view count_text(int32_t count);
-  [[gnu::noinline]] void show_progress_in_full(int32_t count);
-  // The count shown next is one on from the last, past the first, and only
-  // its last digit changes.
-  bool last_digit_counts_on(int16_t shown) const {
-    return shown == shown_count_ + 1 && shown > 1 && count_text_[5] != '9';
-  }
-  // The gathered counts have room for one more count and its carriage return.
-  bool room_for_count() const { return progress_fill_ <= kProgressSize - 7; }
-  // After a count shown in full: the counts that follow it one by one take
-  // the common step up to (not including) common_steps_end_.
-  void plan_common_steps(int32_t count);
-  void show_first_progress();
-  void write_out_progress();
-  bool progress_shown_live();
-  bool step_known_ = false;
-  bool in_step_ = false;
   // The terminal's cursor stands on a line the run has not ended.
   bool terminal_line_open_ = false;
-  // The last count shown: its six characters and the carriage return that
-  // follows it on the progress line, so that one eight-byte copy takes both.
-  int16_t shown_count_ = 0;
-  char count_text_[8] = {' ', ' ', ' ', ' ', ' ', ' ', '\r', 0};
-  // The counts of the progress line (WP2QLX's for standard output, QLX2WP's
-  // for the console), gathered and written in large pieces; everything else
-  // this class writes to standard output or to the console first writes
-  // these out.
-  // The buffer is written out when 65536 bytes or fewer than seven free ones
-  // remain; the eight bytes behind them take the count's whole copy.
-  static constexpr size_t kProgressSize = 65536;
-  // Not cleared: only the counts put in are written out.
-  std::array<char, kProgressSize + 8> progress_;
-  size_t progress_fill_ = 0;
-  // Where somebody may watch the count, the gathered counts also go out after
-  // a few hundredths of a second; the clock is read once per so many counts.
+  bool console_line_open_ = false;
+  // A document's progress line has begun and its final count is not shown.
+  bool progress_open_ = false;
+  // The count of the last line, the one last shown, and the count at which
+  // the full path is taken next: on a terminal every kCountsPerClockRead
+  // counts, to see whether the count is due to be shown again; without one
+  // never, until the next document starts at 1.
+  uint32_t count_ = 0;
+  uint32_t shown_count_ = 0;
+  uint32_t next_shown_ = 0;
   static constexpr uint32_t kCountsPerClockRead = 256;
   static constexpr int64_t kProgressIntervalMs = 40;
-  uint32_t counts_since_clock_ = 0;
-  // The common step of show_progress holds for the count next_count_ while
-  // it is below common_steps_end_: the count one on from the last, shown
-  // above 1, its last digit below 9, room in the gathered counts and the
-  // clock not due. plan_common_steps works them out after each count shown
-  // in full; nothing else changes the count's text.
-  int64_t next_count_ = 0;
-  int64_t common_steps_end_ = 0;
-  int64_t written_out_ms_ = 0;
+  int64_t shown_ms_ = 0;
 };
 
 }  // namespace shell

@@ -22,8 +22,7 @@ constexpr uint16_t kPacketFontRecords51 = 15;
 }  // namespace
 
 void Reader::fatal(std::string_view message) {
-  messages_.report(message, true);
-  throw shell::FatalError(std::string(message));
+  messages_.fail_input(message);
 }
 
 void Reader::check_wordperfect_header() {

@@ -89,7 +89,7 @@ class Reader {
   bool wp50() const { return minor_version_ == 0; }
   // Per-document reset of the reader's state.
   void reset();
-  uint16_t line_count() const { return line_count_; }
+  uint32_t line_count() const { return line_count_; }
 
   // File offset of the read position: where the next event's bytes start.
   uint64_t read_offset() const { return buffer_offset_ + base_ + pos_; }
@@ -368,7 +368,7 @@ class Reader {
   bool pending_line_end_ = false;
   bool line_start_check_ = true;
   bool in_header_footer_ = false;
-  uint16_t line_count_ = 0;
+  uint32_t line_count_ = 0;
   uint16_t footnotes_seen_ = 0;
   uint16_t endnotes_seen_ = 0;
   uint16_t index_entries_seen_ = 0;

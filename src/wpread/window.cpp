@@ -10,8 +10,7 @@
 namespace wpread {
 
 void Reader::read_error() {
-  messages_.report("Error reading from input (WordPerfect) file", true);
-  throw shell::FatalError("Error reading from input (WordPerfect) file");
+  messages_.fail_input("Error reading from input (WordPerfect) file");
 }
 
 void Reader::empty_window_at(uint64_t file_offset) {

@@ -43,19 +43,28 @@ std::string qlx_document(int lines) {
   return s;
 }
 
-// wp2qlx puts its progress counts ("%6d", then a carriage return) on standard
-// output before a fatal message; returns the last count, or -1 when the text is
-// not counts followed by the message.
-int last_count_before(const std::string& out, const std::string& message) {
-  std::string tail = fatal_text(message);
-  if (out.size() < tail.size() || out.compare(out.size() - tail.size(), tail.size(), tail) != 0)
+// Standard error of a run that a fatal message ends: the document's
+// "Converting" line and the count of the lines read, then the message; returns
+// that count, 0 when the message came before the first line, or -1 when the
+// text is anything else.
+int last_count_before(const std::string& err, const std::string& message) {
+  const std::string tail = fatal_text(message);
+  if (err.size() < tail.size() || err.compare(err.size() - tail.size(), tail.size(), tail) != 0)
     return -1;
-  std::string counts = out.substr(0, out.size() - tail.size());
-  if (counts.find_first_not_of("0123456789 \r") != std::string::npos) return -1;
-  size_t end = counts.find_last_of("0123456789");
-  if (end == std::string::npos) return 0;
-  size_t begin = counts.find_last_not_of("0123456789", end);
-  return std::stoi(counts.substr(begin == std::string::npos ? 0 : begin + 1));
+  const std::string progress = err.substr(0, err.size() - tail.size());
+  if (progress.empty()) return 0;
+  const size_t first_end = progress.find('\n');
+  if (progress.rfind("Converting ", 0) != 0 || first_end == std::string::npos) return -1;
+  const std::string count_line = progress.substr(first_end + 1);
+  const std::string label = " Lines processed\n";
+  if (count_line.size() < 6 + label.size() ||
+      count_line.compare(count_line.size() - label.size(), label.size(), label) != 0)
+    return -1;
+  const std::string count = count_line.substr(0, count_line.size() - label.size());
+  const size_t digits = count.find_first_not_of(' ');
+  if (digits == std::string::npos || count.find_first_not_of("0123456789", digits) != std::string::npos)
+    return -1;
+  return std::stoi(count.substr(digits));
 }
 
 class FaultsDisk : public ::testing::Test {
@@ -80,8 +89,9 @@ TEST_F(FaultsDisk, OutputToAFullDeviceEndsWithTheWriteError) {
 
     auto w = faults_e2e::run("wp2qlx", {"in.wp", "/dev/full", "/e"}, dir_);
     EXPECT_EQ(w.exit_code, 1);
-    int count = last_count_before(w.out, kQlxWriteError);
-    EXPECT_GE(count, 0) << w.out.substr(w.out.size() > 200 ? w.out.size() - 200 : 0);
+    int count = last_count_before(w.err, kQlxWriteError);
+    EXPECT_GE(count, 0) << w.err.substr(w.err.size() > 200 ? w.err.size() - 200 : 0);
+    EXPECT_EQ(w.out, "");
     if (lines == kLong) {
       // Stopped at the first failed write, long before the end, and the font
       // definition file is not rewritten from a document cut short.
@@ -92,7 +102,8 @@ TEST_F(FaultsDisk, OutputToAFullDeviceEndsWithTheWriteError) {
 
     auto q = faults_e2e::run("qlx2wp", {"in.qlx", "/dev/full", "/e"}, dir_);
     EXPECT_EQ(q.exit_code, 1);
-    EXPECT_EQ(q.out, fatal_text(kWpWriteError));
+    EXPECT_GE(last_count_before(q.err, kWpWriteError), 0) << q.err;
+    EXPECT_EQ(q.out, "");
 
     EXPECT_EQ(slurp(dir_ + "/in.wp"), wp_document(lines));
     EXPECT_EQ(slurp(dir_ + "/in.qlx"), qlx_document(lines));
@@ -113,14 +124,16 @@ TEST_F(FaultsDisk, WriteCutShortByTheFileSizeLimitIsAWriteError) {
   auto w = faults_e2e::run("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, limited);
   ASSERT_TRUE(w.started);
   EXPECT_EQ(w.exit_code, 1);
-  EXPECT_GT(last_count_before(w.out, kQlxWriteError), 0);
+  EXPECT_GT(last_count_before(w.err, kQlxWriteError), 0);
+  EXPECT_EQ(w.out, "");
   EXPECT_EQ(fs::file_size(dir_ + "/out.qlx"), kLimit);
   EXPECT_EQ(slurp(dir_ + "/out.qlx").substr(0, 2), "\x0bL");
 
   auto q = faults_e2e::run("qlx2wp", {"in.qlx", "out.wp", "/e"}, dir_, limited);
   ASSERT_TRUE(q.started);
   EXPECT_EQ(q.exit_code, 1);
-  EXPECT_EQ(q.out, fatal_text(kWpWriteError));
+  EXPECT_GE(last_count_before(q.err, kWpWriteError), 0) << q.err;
+  EXPECT_EQ(q.out, "");
   EXPECT_EQ(fs::file_size(dir_ + "/out.wp"), kLimit);
   EXPECT_EQ(slurp(dir_ + "/out.wp").substr(0, 4),
             "\xff"
@@ -147,10 +160,8 @@ TEST_F(FaultsDisk, OutputOnAFileSystemThatFillsUp) {
     if (!r) GTEST_SKIP() << "no tmpfs can be mounted here";
     ASSERT_TRUE(r->started);
     EXPECT_EQ(r->exit_code, 1);
-    if (std::string(c.program) == "wp2qlx")
-      EXPECT_GT(last_count_before(r->out, c.message), 0);
-    else
-      EXPECT_EQ(r->out, fatal_text(c.message));
+    EXPECT_GT(last_count_before(r->err, c.message), 0) << r->err;
+    EXPECT_EQ(r->out, "");
     auto size = fs::file_size(small + "-after/" + c.output);
     EXPECT_GT(size, 0u);
     EXPECT_LE(size, 64u * 1024);
@@ -232,7 +243,8 @@ TEST_F(FaultsFontFile, RewriteCutShortLeavesTheOldFile) {
   auto w = run_wp2qlx("fonts.def", limited);
   ASSERT_TRUE(w.started);
   EXPECT_EQ(w.exit_code, 1);
-  EXPECT_GE(last_count_before(w.out, kQlxWriteError), 0) << w.out;
+  EXPECT_GE(last_count_before(w.err, kQlxWriteError), 0) << w.err;
+  EXPECT_EQ(w.out, "");
   EXPECT_EQ(slurp(dir_ + "/fonts.def"), font_file_.full);
   EXPECT_FALSE(temporary_left(dir_));
 
@@ -275,10 +287,10 @@ TEST_F(FaultsFontFile, RewriteOnAFullFileSystemLeavesTheOldFile) {
     if (!r) GTEST_SKIP() << "no tmpfs can be mounted here";
     ASSERT_TRUE(r->started);
     EXPECT_EQ(r->exit_code, c.exit_code);
-    if (c.exit_code == 1)
-      EXPECT_GE(last_count_before(r->out, kQlxWriteError), 0) << r->out;
-    else
-      EXPECT_EQ(r->out, "");
+    if (c.exit_code == 1) {
+      EXPECT_GE(last_count_before(r->err, kQlxWriteError), 0) << r->err;
+    }
+    EXPECT_EQ(r->out, "");
     EXPECT_EQ(slurp(small + "-after/fonts.def"), full);
     EXPECT_EQ(names_in(small + "-after"), (std::vector<std::string>{"filler", "fonts.def"}));
   }

@@ -78,7 +78,8 @@ TEST_F(FaultsFiles, InputOrOutputThatCannotBeOpened) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args[0] + " " + c.args[1]);
     auto r = faults_e2e::run(c.program, c.args, dir_);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, fatal_text(c.message));
+    EXPECT_EQ(r.err, fatal_text(c.message));
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(names_in(dir_), before);
     EXPECT_TRUE(fs::is_empty(dir_ + "/taken"));
   }
@@ -99,7 +100,8 @@ TEST_F(FaultsFiles, InputWithoutReadPermission) {
     auto r = faults_e2e::run(program, {input, output, "/e"}, dir_, conditions);
     if (!r.started) GTEST_SKIP() << "cannot run the programs as another user here";
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, fatal_text("Error opening input file"));
+    EXPECT_EQ(r.err, fatal_text("Error opening input file"));
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(names_in(dir_), before);
   }
 }
@@ -114,7 +116,8 @@ TEST_F(FaultsFiles, InputWhoseReadFails) {
     SCOPED_TRACE(program);
     auto r = faults_e2e::run(program, {"/proc/self/mem", output, "/e"}, dir_);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, fatal_text(message));
+    EXPECT_EQ(r.err, fatal_text(message));
+    EXPECT_EQ(r.out, "");
     ASSERT_TRUE(fs::exists(dir_ + "/" + output));
     EXPECT_EQ(fs::file_size(dir_ + "/" + output), 0u);
   }
@@ -274,7 +277,7 @@ TEST_F(FaultsBatch, TwoThousandDocumentsInOneRun) {
     bool to_qlx = p == 0;
     auto r = run_batch(programs[p]);
     ASSERT_TRUE(r.started);
-    EXPECT_EQ(r.exit_code, 0) << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+    EXPECT_EQ(r.exit_code, 0) << r.err.substr(r.err.size() > 300 ? r.err.size() - 300 : 0);
     auto outputs = names_in(dir_ + "/out");
     ASSERT_EQ(outputs.size(), static_cast<size_t>(kCount));
     EXPECT_EQ(outputs.front(), name(1, to_qlx ? "qlx" : "wp"));

@@ -29,9 +29,10 @@ namespace faults_e2e {
 
 namespace fs = std::filesystem;
 
-// The text a fatal report leaves on standard output.
+// The text a fatal report leaves on standard error without a terminal: the
+// prompt, which no key wait follows, ends with a line feed.
 inline std::string fatal_text(const std::string& message) {
-  return "\n" + message + ".\n\nPress any key to return to Quillex.";
+  return "\n" + message + ".\n\nPress any key to return to Quillex.\n";
 }
 
 struct Conditions {
@@ -198,6 +199,7 @@ inline std::optional<Result> run_on_small_file_system(
       Result r = run(program, args, cwd, {}, log_dir);
       fs::copy(mount_point, after, fs::copy_options::recursive);
       write_file(log_dir + "/.out", r.out);
+      write_file(log_dir + "/.err", r.err);
       write_file(status_path, std::to_string(r.exit_code));
     } catch (...) {
       _exit(78);
@@ -213,8 +215,10 @@ inline std::optional<Result> run_on_small_file_system(
     return r;
   }
   r.out = shell_e2e::slurp(log_dir + "/.out");
+  r.err = shell_e2e::slurp(log_dir + "/.err");
   r.exit_code = std::stoi(shell_e2e::slurp(status_path));
   fs::remove(log_dir + "/.out");
+  fs::remove(log_dir + "/.err");
   fs::remove(status_path);
   return r;
 }

@@ -250,8 +250,9 @@ TEST(Qlx2WpOutput, FullDeviceIsFatal) {
   work.write("in.qlx", "Hello world.\r\n");
   auto result = work.run("qlx2wp", {"in.qlx", "/dev/full", "/e"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.out.find("Error writing to output (WordPerfect) file."), std::string::npos)
-      << result.out;
+  EXPECT_NE(result.err.find("Error writing to output (WordPerfect) file."), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.out, "");
 }
 
 }  // namespace

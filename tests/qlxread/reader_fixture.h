@@ -50,7 +50,7 @@ class ReaderTest : public ::testing::Test {
   static std::string describe(const std::vector<Step>& steps);
   // The first step with the state (a default Step with state ST_NONE when none).
   static Step first_of(const std::vector<Step>& steps, int16_t state);
-  // Text written to standard output (the messages).
+  // Text written to standard error (the messages).
   std::string output();
 
   console::MemoryConsole console_{console::kMonoTextMode, false};

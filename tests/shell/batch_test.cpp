@@ -15,8 +15,10 @@ using shell_test::TempDir;
 
 const std::string kPressAnyKey = "\nPress any key to return to Quillex.";
 
+// Without a terminal no key wait follows the prompt, which ends with a line
+// feed.
 std::string fatal(const std::string& message) {
-  return "\n" + message + ".\n" + kPressAnyKey;
+  return "\n" + message + ".\n" + kPressAnyKey + "\n";
 }
 
 TEST(Wildcards, Classification) {
@@ -316,6 +318,56 @@ TEST(Batch, FatalMessageWaitsForOneKeyIncludingAnExtendedKey) {
   EXPECT_EQ(run({dir / "missing.wp", dir / "out.qlx"}), 1);
   EXPECT_EQ(run.console.keys_read(), 2);
   EXPECT_EQ(run.console.keys_left(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// /k: documents whose own input fails are reported and skipped, the others
+// converted; the run ends with exit code 1 and the summary line. Without /k
+// the first such document ends the batch, and with /k a fatal error that is
+// not the input's still does.
+TEST(Batch, KeepGoingSkipsDocumentsWhoseInputFails) {
+  struct Case {
+    std::vector<std::string> options;
+    std::set<int> input_fails_at;
+    int fail_at;
+    int exit_code;
+    std::set<std::string> converted;
+    std::string messages;
+    int resets;
+  } cases[] = {
+      {{"/e/k"},
+       {2, 4},
+       0,
+       1,
+       {"1.qlx", "3.qlx", "5.qlx"},
+       "\nInput file is not a WordPerfect file.\n\nInput file is not a WordPerfect file.\n"
+       "2 of 5 documents not converted\n",
+       5},
+      {{"/e", "/K"}, {}, 0, 0, {"1.qlx", "2.qlx", "3.qlx", "4.qlx", "5.qlx"}, "", 5},
+      {{"/e"}, {2, 4}, 0, 1, {"1.qlx"}, fatal("Input file is not a WordPerfect file"), 1},
+      {{"/k/e"}, {2}, 3, 1, {"1.qlx"}, "\nInput file is not a WordPerfect file.\n" +
+                                         fatal("Input file is not a WordPerfect file"), 2},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    for (auto n : {"1.wp", "2.wp", "3.wp", "4.wp", "5.wp"}) dir.write(n, n);
+    DriverRun run(Program::wp2qlx);
+    run.hooks.input_fails_at = c.input_fails_at;
+    run.hooks.fail_at = c.fail_at;
+    std::vector<std::string> args{dir / "*.wp", dir / "*.qlx"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(run(args), c.exit_code) << c.options[0];
+    EXPECT_EQ(run.out.text(), c.messages) << c.options[0];
+    std::set<std::string> converted;
+    for (const auto& d : run.hooks.docs)
+      if (d.converted) converted.insert(d.output.substr(d.output.rfind('/') + 1));
+    EXPECT_EQ(converted, c.converted) << c.options[0];
+    for (const auto& name : c.converted) EXPECT_EQ(dir.read(name), dir / (name.substr(0, 1) + ".wp"));
+    EXPECT_EQ(run.hooks.resets, c.resets) << c.options[0];
+  }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(CommandLine, NamesThatDifferOnlyInSpellingAreNotEqual) {
   dir.write("A.WP", "input");
   DriverRun run(Program::wp2qlx);
   EXPECT_EQ(run({dir / "A.WP", dir.path() + "/./A.WP"}), 1);
-  EXPECT_EQ(run.out.text(), "\nError opening output file.\n\nPress any key to return to Quillex.");
+  EXPECT_EQ(run.out.text(), "\nError opening output file.\n\nPress any key to return to Quillex.\n");
   EXPECT_EQ(dir.read("A.WP"), "input");
 }
 
@@ -127,7 +127,7 @@ TEST(CommandLine, OptionsGluedToTheInputNameStayPartOfIt) {
   dir.write("in.wp", "input");
   DriverRun run(Program::wp2qlx);
   EXPECT_EQ(run({dir / "in.wp/b", dir / "out.qlx"}), 1);
-  EXPECT_EQ(run.out.text(), "\nError opening input file.\n\nPress any key to return to Quillex.");
+  EXPECT_EQ(run.out.text(), "\nError opening input file.\n\nPress any key to return to Quillex.\n");
   EXPECT_FALSE(dir.exists("out.qlx"));
 }
 
@@ -155,6 +155,72 @@ TEST(CommandLine, VersionOptionOfQlx2wp) {
   ASSERT_TRUE(shell::read_command_line(Program::qlx2wp,
                                        {"in.qlx", "out.wp", "f.def", "/51", "/e", "/50"}, s));
   EXPECT_EQ(s.wp_version, 51);
+}
+
+}  // namespace
+
+namespace {
+
+// /k is scanned wherever the other options are: in an option argument, in
+// either case, and glued to the output or font file name; elsewhere it is
+// part of a name.
+TEST(CommandLine, KeepGoingOption) {
+  struct Case {
+    std::vector<std::string> args;
+    bool keep_going;
+    bool express;
+  } cases[] = {
+      {{"in.wp", "out.qlx", "/k"}, true, false},
+      {{"in.wp", "out.qlx", "/e/K"}, true, true},
+      {{"in.wp", "out.qlx", "my.def", "/e", "/k"}, true, true},
+      {{"in.wp", "out.qlx/k"}, true, false},
+      {{"in.wp", "out.qlx", "my.def/k/e"}, true, true},
+      {{"in.wp", "out.qlx", "/e"}, false, true},
+      {{"in.wp/k", "out.qlx"}, false, false},
+      {{"in.wp", "out.qlx", "/k", "x"}, false, false},
+  };
+  for (const auto& c : cases) {
+    shell::RunSettings s;
+    ASSERT_TRUE(shell::read_command_line(Program::wp2qlx, c.args, s));
+    EXPECT_EQ(s.keep_going, c.keep_going) << c.args.back();
+    EXPECT_EQ(s.express_mode, c.express) << c.args.back();
+  }
+}
+
+// Only the exact arguments, in first place, ask for the help text or the
+// version; they are written to the stream given for standard output, and
+// nothing else is: the run opens no file and writes no message.
+TEST(CommandLine, HelpAndVersionOnlyAsTheFirstArgument) {
+  using shell::Information;
+  struct Case {
+    std::vector<std::string> args;
+    Information asked;
+  } cases[] = {
+      {{"--help"}, Information::help},
+      {{"-h"}, Information::help},
+      {{"--version"}, Information::version},
+      {{"-V"}, Information::version},
+      {{"-h", "a", "b"}, Information::help},
+      {{"a.wp", "-h"}, Information::none},
+      {{"a.wp", "b.qlx", "--version"}, Information::none},
+      {{"-H"}, Information::none},
+      {{"-v"}, Information::none},
+      {{"--help=x"}, Information::none},
+      {{"/?"}, Information::none},
+      {{}, Information::none},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(shell::information_asked(c.args), c.asked) << (c.args.empty() ? "" : c.args[0]);
+  for (auto program : {Program::wp2qlx, Program::qlx2wp}) {
+    TempDir dir;
+    shell_test::Capture stdout_capture;
+    DriverRun run(program);
+    EXPECT_EQ(shell::run_batch(program, {"-V"}, run.hooks, run.messages, stdout_capture.file()),
+              0);
+    EXPECT_EQ(stdout_capture.text(), program == Program::wp2qlx ? "wp2qlx 1.0\n" : "qlx2wp 1.0\n");
+    EXPECT_EQ(run.out.text(), "");
+    EXPECT_TRUE(run.hooks.docs.empty());
+  }
 }
 
 }  // namespace

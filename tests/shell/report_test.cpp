@@ -13,87 +13,202 @@ using shell::Program;
 using shell_test::Capture;
 
 TEST(Report, NoticeIsLineFeedMessageFullStopLineFeedAndReturns) {
-  Capture out;
-  console::MemoryConsole con(console::kColourTextMode, true);
-  con.press('k');
-  shell::Messages messages(Program::wp2qlx, con, out.file());
-  messages.report("Unknown WordPerfect fixed-length code encountered", false);
-  EXPECT_EQ(out.text(), "\nUnknown WordPerfect fixed-length code encountered.\n");
-  EXPECT_EQ(con.keys_read(), 0);
+  for (bool on_terminal : {false, true}) {
+    Capture err;
+    console::MemoryConsole con(console::kColourTextMode, true);
+    con.press('k');
+    shell::Messages messages(Program::wp2qlx, con, err.file(), on_terminal);
+    messages.report("Unknown WordPerfect fixed-length code encountered", false);
+    EXPECT_EQ(err.text(), "\nUnknown WordPerfect fixed-length code encountered.\n");
+    EXPECT_EQ(con.keys_read(), 0);
+    EXPECT_EQ(con.text(), "");
+  }
 }
 
-TEST(Report, FatalAsksForAKeyAndThrows) {
+// The fatal prompt waits for a key only where it is seen on the terminal and a
+// key can come from it; otherwise it ends with a line feed.
+TEST(Report, FatalWaitsForAKeyOnlyWhereThePromptIsSeen) {
   struct Case {
-    bool extended;
+    bool interactive, on_terminal, extended;
     int keys_read;
-  } cases[] = {{false, 1}, {true, 2}};
+  } cases[] = {
+      {true, true, false, 1},
+      {true, true, true, 2},
+      {true, false, false, 0},
+      {false, true, false, 0},
+      {false, false, false, 0},
+  };
   for (const auto& c : cases) {
-    Capture out;
-    console::MemoryConsole con(console::kColourTextMode, true);
+    Capture err;
+    console::MemoryConsole con(console::kColourTextMode, c.interactive);
     if (c.extended) {
       con.press_extended(console::kKeyUp);
     } else {
       con.press('a');
     }
     con.press('z');
-    shell::Messages messages(Program::qlx2wp, con, out.file());
+    shell::Messages messages(Program::qlx2wp, con, err.file(), c.on_terminal);
     EXPECT_THROW(messages.report("Error opening input file", true), shell::FatalError);
-    EXPECT_EQ(out.text(), "\nError opening input file.\n\nPress any key to return to Quillex.");
+    const bool wait = c.keys_read > 0;
+    EXPECT_EQ(err.text(), std::string("\nError opening input file.\n\nPress any key to return to "
+                                      "Quillex.") + (wait ? "" : "\n"));
     EXPECT_EQ(con.keys_read(), c.keys_read);
-    EXPECT_EQ(con.keys_left(), 1u);
+    EXPECT_EQ(con.keys_left(), wait ? 1u : (c.extended ? 3u : 2u));
     // A full-screen view is left before the message is written.
     EXPECT_EQ(con.screens_left(), 1);
   }
 }
 
-TEST(Progress, Wp2qlxCountsOnStandardOutputAndTheRestOnTheConsole) {
-  Capture out;
+// An error in the document's own input: marked so, and in a keep-going batch
+// shown as a notice is, with no prompt and no key wait.
+TEST(Report, InputErrorIsMarkedAndKeepGoingShowsItWithoutPrompt) {
+  for (bool keep_going : {false, true}) {
+    Capture err;
+    console::MemoryConsole con(console::kColourTextMode, true);
+    con.press('a');
+    shell::Messages messages(Program::wp2qlx, con, err.file(), true);
+    messages.set_keep_going(keep_going);
+    bool in_input = false;
+    try {
+      messages.fail_input("Input file is not a WordPerfect file");
+    } catch (const shell::FatalError& e) {
+      in_input = e.in_input();
+    }
+    EXPECT_TRUE(in_input);
+    EXPECT_EQ(err.text(), keep_going ? "\nInput file is not a WordPerfect file.\n"
+                                     : "\nInput file is not a WordPerfect file.\n\n"
+                                       "Press any key to return to Quillex.");
+    EXPECT_EQ(con.keys_read(), keep_going ? 0 : 1);
+  }
+  Capture err;
   console::MemoryConsole con;
-  shell::Messages messages(Program::wp2qlx, con, out.file());
-  messages.set_document_names("in.wp", "out.qlx");
-  for (int32_t count : {1, 2, 123456}) messages.show_progress(count);
-  messages.flush();
-  // 123456 keeps its low 16 bits: 57920, shown signed as -7616.
-  EXPECT_EQ(out.text(), "     1     2\r -7616\r");
-  EXPECT_EQ(con.text(), "Converting in.wp to out.qlx\r\n Lines processed\r");
+  shell::Messages messages(Program::wp2qlx, con, err.file());
+  messages.set_keep_going(true);
+  try {
+    messages.report("Error writing to output (QLX) file", true);
+    ADD_FAILURE() << "a fatal report returned";
+  } catch (const shell::FatalError& e) {
+    EXPECT_FALSE(e.in_input());
+  }
 }
 
-TEST(Progress, Qlx2wpWritesCountAndCarriageReturnToTheConsole) {
-  Capture out;
-  console::MemoryConsole con;
-  shell::Messages messages(Program::qlx2wp, con, out.file());
-  messages.set_document_names("memo.qlx", "memo.wp");
-  for (int32_t count : {1, 2, 65535, 65536 + 7}) messages.show_progress(count);
-  messages.flush();
-  EXPECT_EQ(out.text(), "");
-  EXPECT_EQ(con.text(),
-            "Converting memo.qlx to memo.wp\r\n     1 Lines processed\r     2\r    -1\r     7\r");
+// Without a terminal a log gets one line per document at its start and the
+// final count, at its end, on a line of its own; no count per line. Counts
+// are 32 bits wide and shown in six characters, wider when they need more.
+TEST(Progress, WithoutTerminalTheConvertingLineAndTheFinalCount) {
+  for (auto program : {Program::wp2qlx, Program::qlx2wp}) {
+    Capture err;
+    console::MemoryConsole con(console::kColourTextMode, false);
+    shell::Messages messages(program, con, err.file());
+    struct Doc {
+      const char* in;
+      uint32_t lines;
+      const char* count;
+    } docs[] = {{"a.wp", 3, "     3"},
+                {"long.wp", 100000, "100000"},
+                {"huge.wp", 1234567, "1234567"},
+                {"b.wp", 1, "     1"}};
+    std::string expected;
+    for (const auto& d : docs) {
+      messages.set_document_names(d.in, "out.qlx");
+      messages.show_progress(1);
+      expected += std::string("Converting ") + d.in + " to out.qlx\n";
+      // The "Converting" line is out at once: a log shows what is converted.
+      EXPECT_EQ(err.text(), expected);
+      for (uint32_t count = 2; count <= d.lines; ++count) messages.show_progress(count);
+      messages.flush();
+      expected += std::string(d.count) + " Lines processed\n";
+    }
+    EXPECT_EQ(err.text(), expected);
+    EXPECT_EQ(con.text(), "");
+    // Past the 16-bit range the count reads on: 65537 lines, not 1.
+    messages.set_document_names("c.wp", "c.qlx");
+    for (uint32_t count = 1; count <= 65537; ++count) messages.show_progress(count);
+    messages.flush();
+    EXPECT_EQ(err.text(), expected + "Converting c.wp to c.qlx\n 65537 Lines processed\n");
+  }
 }
 
-// Counting on line by line past every carry and through the 16-bit wrap
-// shows each count exactly as "%6d" shows its low 16 bits, signed.
-TEST(Progress, EveryCountOfALongDocumentIsShownAsSixCharacters) {
-  Capture out;
-  console::MemoryConsole con;
-  shell::Messages messages(Program::wp2qlx, con, out.file());
-  messages.set_document_names("in.wp", "out.qlx");
-  std::string expected;
-  char text[16];
-  for (int32_t count = 1; count <= 140000; ++count) {
+// A message inside a document: without a terminal the count line comes at the
+// end of the document; a fatal one puts the count reached before it.
+TEST(Progress, WithoutTerminalMessagesAndTheCountLine) {
+  Capture err;
+  console::MemoryConsole con(console::kColourTextMode, false);
+  shell::Messages messages(Program::wp2qlx, con, err.file());
+  messages.set_document_names("a.wp", "a.qlx");
+  for (uint32_t count = 1; count <= 40000; ++count) {
     messages.show_progress(count);
-    std::snprintf(text, sizeof text, "%6d", static_cast<int16_t>(static_cast<uint16_t>(count)));
-    expected += text;
-    if (count != 1) expected += '\r';
-  }
-  // A new document starts again at 1; a count that jumps is written anew.
-  for (int32_t count : {1, 2, 100, 99}) {
-    messages.show_progress(count);
-    std::snprintf(text, sizeof text, "%6d", count);
-    expected += text;
-    if (count != 1) expected += '\r';
+    if (count == 30000) messages.report("Unknown WordPerfect fixed-length code encountered", false);
   }
   messages.flush();
-  EXPECT_EQ(out.text(), expected);
+  messages.set_document_names("b.wp", "b.qlx");
+  for (uint32_t count = 1; count <= 50; ++count) messages.show_progress(count);
+  EXPECT_THROW(messages.report("Error writing to output (QLX) file", true), shell::FatalError);
+  messages.flush();
+  EXPECT_EQ(err.text(),
+            "Converting a.wp to a.qlx\n"
+            "\nUnknown WordPerfect fixed-length code encountered.\n"
+            " 40000 Lines processed\n"
+            "Converting b.wp to b.qlx\n"
+            "    50 Lines processed\n"
+            "\nError writing to output (QLX) file.\n\nPress any key to return to Quillex.\n");
+}
+
+// On a terminal the progress line overwrites itself: "Converting", the first
+// count with its label, later counts each ended by a carriage return, and the
+// final count at the end of the document. Which counts come between depends
+// on the clock; each is a count that was reached, in order.
+TEST(Progress, OnTheTerminalTheLineOverwritesItselfAndEndsWithTheFinalCount) {
+  for (auto program : {Program::wp2qlx, Program::qlx2wp}) {
+    Capture err;
+    console::MemoryConsole con;
+    shell::Messages messages(program, con, err.file(), true);
+    messages.set_document_names("in.wp", "out.qlx");
+    for (uint32_t count = 1; count <= 1234567; ++count) messages.show_progress(count);
+    messages.flush();
+    const std::string head = "Converting in.wp to out.qlx\r\n     1 Lines processed\r";
+    const std::string& text = con.text();
+    ASSERT_EQ(text.substr(0, head.size()), head);
+    ASSERT_GE(text.size(), head.size() + 8);
+    EXPECT_EQ(text.substr(text.size() - 8), "1234567\r");
+    long last = 1;
+    size_t start = head.size();
+    while (start < text.size()) {
+      const size_t end = text.find('\r', start);
+      ASSERT_NE(end, std::string::npos);
+      const std::string count = text.substr(start, end - start);
+      EXPECT_GE(count.size(), 6u) << count;
+      const long value = std::stol(count);
+      EXPECT_GT(value, last);
+      last = value;
+      start = end + 1;
+    }
+    EXPECT_EQ(last, 1234567);
+    EXPECT_EQ(err.text(), "");
+    // The run ends on a fresh line.
+    messages.end_terminal_line();
+    EXPECT_EQ(con.text().substr(con.text().size() - 3), "\r\r\n");
+  }
+}
+
+// A message on the terminal first brings the count there up to date, so
+// that the count it stands below is the line where it was met.
+TEST(Progress, OnTheTerminalAMessageFollowsTheCountReached) {
+  Capture err;
+  console::MemoryConsole con;
+  shell::Messages messages(Program::wp2qlx, con, err.file(), true);
+  messages.set_document_names("in.wp", "out.qlx");
+  for (uint32_t count = 1; count <= 100; ++count) messages.show_progress(count);
+  messages.report("Unknown WordPerfect fixed-length code encountered", false);
+  EXPECT_EQ(con.text(), "Converting in.wp to out.qlx\r\n     1 Lines processed\r   100\r");
+  // The message on the terminal ended that line; the counts after it leave
+  // a new one open, which the end of the run ends.
+  for (uint32_t count = 101; count <= 5000; ++count) messages.show_progress(count);
+  messages.flush();
+  messages.end_terminal_line();
+  const std::string& text = con.text();
+  ASSERT_GE(text.size(), 9u);
+  EXPECT_EQ(text.substr(text.size() - 9), "  5000\r\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // What the shell tests share: a temporary directory, a memory stream standing
-// in for standard output, and program hooks that record the per-document
+// in for standard error, and program hooks that record the per-document
 // sequence.
 #pragma once
 
@@ -55,7 +55,7 @@ class TempDir {
   std::string path_;
 };
 
-// A memory stream in the place of standard output.
+// A memory stream in the place of standard error (or standard output).
 class Capture {
  public:
   Capture() : file_(open_memstream(&buffer_, &size_)) {}
@@ -94,6 +94,8 @@ class RecordingHooks : public shell::ProgramHooks {
       files.output.write("partial", 7);
       messages_.report("Input file is not a WordPerfect file", true);
     }
+    if (input_fails_at.count(static_cast<int>(docs.size())) > 0)
+      messages_.fail_input("Input file is not a WordPerfect file");
   }
   void load_fonts(shell::DocumentFiles&, const shell::RunSettings&) override {
     sequence += "fonts ";
@@ -112,19 +114,21 @@ class RecordingHooks : public shell::ProgramHooks {
   std::vector<Document> docs;
   std::string sequence;
   int resets = 0;
-  int fail_at = 0;
+  int fail_at = 0;                // a fatal error that is not the input's
+  std::set<int> input_fails_at;   // a fatal error in the document's own input
   std::set<int> stop_at;
 
  private:
   shell::Messages& messages_;
 };
 
-// One run of the driver with a memory console and captured standard output.
+// One run of the driver with a memory console and captured standard error;
+// with a terminal (`interactive`) the messages are seen on it.
 struct DriverRun {
   explicit DriverRun(shell::Program program, bool interactive = false)
       : program(program),
         console(console::kColourTextMode, interactive),
-        messages(program, console, out.file()),
+        messages(program, console, out.file(), interactive),
         hooks(messages) {}
   int operator()(const std::vector<std::string>& args) {
     return shell::run_batch(program, args, hooks, messages);

@@ -260,8 +260,9 @@ TEST(Events, ReturnsCountLinesOnTheProgressLine) {
   h.start(text("a") + hard_return() + text("b") + soft_return() + hard_return());
   h.events();
   EXPECT_EQ(h.reader().line_count(), 3);
-  EXPECT_EQ(h.output(), "     1     2\r     3\r");
-  EXPECT_NE(h.console().text().find(" Lines processed\r"), std::string::npos);
+  // Without a terminal: the "Converting" line and the final count.
+  EXPECT_EQ(h.output(), "Converting  to \n     3 Lines processed\n");
+  EXPECT_EQ(h.console().text(), "");
 }
 
 TEST(Events, SingleIndentLineAfterAReturn) {

@@ -115,7 +115,7 @@ class ReaderHarness {
     return kept;
   }
 
-  // Everything the reader sent to standard output.
+  // Everything the reader sent to standard error.
   std::string output() {
     messages_->flush();
     return std::string(out_buffer_, out_size_);
@@ -146,9 +146,10 @@ class ReaderHarness {
   console::InputFile input_;
 };
 
-// The bytes a fatal report writes for `message`.
+// The bytes a fatal report writes for `message` without a terminal: the
+// prompt, which no key wait follows, ends with a line feed.
 inline std::string fatal_text(const std::string& message) {
-  return "\n" + message + ".\n\nPress any key to return to Quillex.";
+  return "\n" + message + ".\n\nPress any key to return to Quillex.\n";
 }
 
 }  // namespace wpread_test
