@@ -50,6 +50,7 @@ void Messages::show_message(std::string_view message, bool prompt, bool ends_doc
   // The count reached so far stands before a message that ends the document.
   if (ends_document) finish_progress();
   if (live_ && progress_open_) show_count();
+  end_held_line();
   console_.flush_text();
   // Each text in one write: runs in parallel may share one log.
   std::string text = "\n";
@@ -138,7 +139,20 @@ void Messages::finish_progress() {
   char text[16];
   const size_t len = format_count(count_, text);
   console_.flush_text();
-  write_err(std::string(text, len) + " Lines processed\n");
+  std::string line = line_held_ ? converting_line() : std::string();
+  line_held_ = false;
+  write_err(line + std::string(text, len) + " Lines processed\n");
+}
+
+void Messages::end_held_line() {
+  if (!line_held_) return;
+  line_held_ = false;
+  console_.flush_text();
+  write_err(converting_line() + "\n");
+}
+
+std::string Messages::converting_line() const {
+  return "Converting " + input_name_ + " to " + output_name_;
 }
 
 // Count 1 opens the document's progress line; on a terminal a count is shown
@@ -148,17 +162,15 @@ void Messages::show_progress_in_full(uint32_t count) {
   if (count == 1) {
     finish_progress();
     progress_open_ = true;
-    const std::string line = "Converting " + input_name_ + " to " + output_name_;
     if (live_) {
       terminal_line_open_ = true;
-      console_.write_text(line + "\r\n     1 Lines processed\r");
+      console_.write_text(converting_line() + "\r\n     1 Lines processed\r");
       console_.flush_text();
       shown_count_ = 1;
       shown_ms_ = milliseconds_now();
       next_shown_ = 1 + kCountsPerClockRead;
     } else {
-      console_.flush_text();
-      write_err(line + "\n");
+      line_held_ = true;
       next_shown_ = UINT32_MAX;
     }
     return;

@@ -56,9 +56,11 @@ class Messages {
   // characters and wider when it needs more.
   // On a terminal the count and " Lines processed" stand on one line that
   // the later counts overwrite, a few times a second and at the end of the
-  // document. Without a terminal a log gets no counts per line: the
-  // "Converting" line, and at the end of the document the final count on a
-  // line of its own, on standard error.
+  // document. Without a terminal a log gets no counts per line but one line
+  // per document on standard error: "Converting <in> to <out>" and the final
+  // count. A message written while the document is converted ends that line
+  // first, so that it stands under the document it concerns, and the count
+  // then follows on a line of its own.
   // Every line comes here, so the common case (a count on from the first,
   // below the next one due to be shown) is inline and only keeps the count.
   void show_progress(uint32_t count) {
@@ -77,7 +79,10 @@ class Messages {
   void end_terminal_line();
   // A screen of another layer ended its text on the console without a line
   // end (the too-many-fonts screens): end_terminal_line ends that line too.
-  void console_line_left_open() { console_line_open_ = true; }
+  void console_line_left_open() {
+    end_held_line();
+    console_line_open_ = true;
+  }
 
   // Names shown by the "Converting" line of the current document.
   void set_document_names(std::string input, std::string output);
@@ -95,6 +100,7 @@ class Messages {
   console::Console& console() { return console_; }
   // Standard error, with what the console holds written out first.
   std::FILE* err() {
+    end_held_line();
     console_.flush_text();
     return err_;
   }
@@ -109,6 +115,10 @@ class Messages {
   // The count of the document's last line is shown: on the terminal the
   // count, without one the line with it.
   void finish_progress();
+  // Without a terminal: the "Converting" line is held back until the final
+  // count joins it, or until some other text must go out first.
+  void end_held_line();
+  std::string converting_line() const;
 
   Program program_;
   console::Console& console_;
@@ -123,6 +133,8 @@ class Messages {
   bool console_line_open_ = false;
   // A document's progress line has begun and its final count is not shown.
   bool progress_open_ = false;
+  // Without a terminal: "Converting <in> to <out>" is held, not yet written.
+  bool line_held_ = false;
   // The count of the last line, the one last shown, and the count at which
   // the full path is taken next: on a terminal every kCountsPerClockRead
   // counts, to see whether the count is due to be shown again; without one

@@ -44,7 +44,7 @@ std::string qlx_document(int lines) {
 }
 
 // Standard error of a run that a fatal message ends: the document's
-// "Converting" line and the count of the lines read, then the message; returns
+// "Converting" line with the count of the lines read, then the message; returns
 // that count, 0 when the message came before the first line, or -1 when the
 // text is anything else.
 int last_count_before(const std::string& err, const std::string& message) {
@@ -53,10 +53,16 @@ int last_count_before(const std::string& err, const std::string& message) {
     return -1;
   const std::string progress = err.substr(0, err.size() - tail.size());
   if (progress.empty()) return 0;
-  const size_t first_end = progress.find('\n');
-  if (progress.rfind("Converting ", 0) != 0 || first_end == std::string::npos) return -1;
-  const std::string count_line = progress.substr(first_end + 1);
   const std::string label = " Lines processed\n";
+  const size_t label_at = progress.find(label);
+  if (progress.rfind("Converting ", 0) != 0 || label_at == std::string::npos ||
+      label_at + label.size() != progress.size() || label_at < 6)
+    return -1;
+  // The count stands right before the label, in six characters or more.
+  size_t digits_at = label_at;
+  while (digits_at > 0 && std::isdigit(static_cast<unsigned char>(progress[digits_at - 1])))
+    --digits_at;
+  const std::string count_line = progress.substr(std::min(digits_at, label_at - 6));
   if (count_line.size() < 6 + label.size() ||
       count_line.compare(count_line.size() - label.size(), label.size(), label) != 0)
     return -1;

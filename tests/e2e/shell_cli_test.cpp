@@ -61,7 +61,7 @@ TEST_F(ShellCli, EachKindOfTextReachesItsStreamWithoutTerminal) {
        "\nUnknown WordPerfect fixed-length code encountered.\n"
        "     2 Lines processed\n"},
       {"progress", "qlx2wp", {"plain.qlx", "plain.wp", "/e"}, 0, "",
-       "Converting plain.qlx to plain.wp\n     2 Lines processed\n"},
+       "Converting plain.qlx to plain.wp     2 Lines processed\n"},
       // The console's own text ends on a line of its own.
       {"too many fonts", "qlx2wp", {"plain.qlx", "many.wp", "many.def", "/e"}, 1, "",
        "Too many fonts in FONT FILE please use new file.\n"},
@@ -108,7 +108,7 @@ TEST_F(ShellCli, HelpAndVersionOnStandardOutput) {
   auto r = run_program("qlx2wp", {"a.qlx", "-h", "/e"}, dir_);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Converting a.qlx to -h\n     1 Lines processed\n");
+  EXPECT_EQ(r.err, "Converting a.qlx to -h     1 Lines processed\n");
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/-h"));
 }
 
@@ -160,11 +160,11 @@ TEST_F(ShellCli, LongDocumentHasOneConvertingLineAndItsLineCount) {
   auto q = run_program("qlx2wp", {"long.qlx", "out.wp", "/e"}, dir_);
   EXPECT_EQ(q.exit_code, 0);
   EXPECT_EQ(q.out, "");
-  EXPECT_EQ(q.err, "Converting long.qlx to out.wp\n100000 Lines processed\n");
+  EXPECT_EQ(q.err, "Converting long.qlx to out.wp100000 Lines processed\n");
 }
 
-// A batch without a terminal: one "Converting" line and one count line per
-// document on standard error, nothing per line.
+// A batch without a terminal: one line per document on standard error, the
+// "Converting" line with its final count, nothing per line.
 TEST_F(ShellCli, BatchLogHasOneProgressLinePerDocument) {
   std::string expected;
   for (int n = 1; n <= 3; ++n) {
@@ -173,8 +173,8 @@ TEST_F(ShellCli, BatchLogHasOneProgressLinePerDocument) {
     shell_e2e::write_file(dir_ + "/" + std::to_string(n) + ".qlx", doc);
     char count[16];
     std::snprintf(count, sizeof count, "%6d", n * 1000);
-    expected += "Converting " + std::to_string(n) + ".qlx to " + std::to_string(n) + ".wp\n" +
-                count + " Lines processed\n";
+    expected += "Converting " + std::to_string(n) + ".qlx to " + std::to_string(n) + ".wp" + count +
+                " Lines processed\n";
   }
   auto r = run_program("qlx2wp", {"*.qlx", "*.wp", "/e"}, dir_);
   EXPECT_EQ(r.exit_code, 0);
@@ -193,8 +193,7 @@ TEST_F(ShellCli, FatalMessageFollowsTheCountReached) {
   auto merged = run_program("qlx2wp", {"long.qlx", "long.wp", "/e"}, dir_, true);
   EXPECT_EQ(merged.exit_code, 1);
   EXPECT_EQ(merged.out,
-            "Converting long.qlx to long.wp\n"
-            " 70000 Lines processed\n"
+            "Converting long.qlx to long.wp 70000 Lines processed\n"
             "\nRuler line too long, please shorten ruler and rerun filter.\n\n"
             "Press any key to return to Quillex.\n");
 }
@@ -225,7 +224,7 @@ TEST_F(ShellCli, KeepGoingBatchSkipsWhatItCannotRead) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
   auto at = [&](const std::string& part) { return r.err.find(part); };
-  EXPECT_NE(at("Converting in/a.wp to out/a.qlx\n"), std::string::npos) << r.err;
+  EXPECT_NE(at("Converting in/a.wp to out/a.qlx"), std::string::npos) << r.err;
   EXPECT_NE(at("\nInput file is not a WordPerfect file.\n"), std::string::npos) << r.err;
   EXPECT_NE(at("\nInput file is not a WordPerfect document file.\n"), std::string::npos) << r.err;
   EXPECT_EQ(at("Press any key"), std::string::npos) << r.err;
@@ -235,7 +234,7 @@ TEST_F(ShellCli, KeepGoingBatchSkipsWhatItCannotRead) {
   for (const char* name : {"a", "c", "e"}) {
     const std::string qlx = shell_e2e::slurp(dir_ + "/out/" + name + ".qlx");
     EXPECT_GT(qlx.size(), 100u) << name;
-    EXPECT_NE(r.err.find(std::string("Converting in/") + name + ".wp to out/" + name + ".qlx\n"),
+    EXPECT_NE(r.err.find(std::string("Converting in/") + name + ".wp to out/" + name + ".qlx"),
               std::string::npos);
   }
 

@@ -220,11 +220,11 @@ TEST_F(ReaderTest, LineCounterCountsLineEnds) {
   open("a" + CRLF + "b" + CRLF + K + "L---R" + CRLF + "c" + CRLF);
   run();
   EXPECT_EQ(reader_->line_count(), 3u);
-  // Without a terminal: the "Converting" line at once, the count at the
-  // end of the document.
-  EXPECT_EQ(output(), "Converting  to \n");
+  // Without a terminal: the "Converting" line with the count, at the end of
+  // the document.
+  EXPECT_EQ(output(), "");
   messages_->flush();
-  EXPECT_EQ(output(), "Converting  to \n     3 Lines processed\n");
+  EXPECT_EQ(output(), "Converting  to      3 Lines processed\n");
 }
 
 TEST_F(ReaderTest, NulInFirstWindowIsRefused) {

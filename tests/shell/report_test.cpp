@@ -92,8 +92,8 @@ TEST(Report, InputErrorIsMarkedAndKeepGoingShowsItWithoutPrompt) {
   }
 }
 
-// Without a terminal a log gets one line per document at its start and the
-// final count, at its end, on a line of its own; no count per line. Counts
+// Without a terminal a log gets one line per document: the "Converting"
+// line and the final count at the end of the document; no count per line. Counts
 // are 32 bits wide and shown in six characters, wider when they need more.
 TEST(Progress, WithoutTerminalTheConvertingLineAndTheFinalCount) {
   for (auto program : {Program::wp2qlx, Program::qlx2wp}) {
@@ -112,9 +112,9 @@ TEST(Progress, WithoutTerminalTheConvertingLineAndTheFinalCount) {
     for (const auto& d : docs) {
       messages.set_document_names(d.in, "out.qlx");
       messages.show_progress(1);
-      expected += std::string("Converting ") + d.in + " to out.qlx\n";
-      // The "Converting" line is out at once: a log shows what is converted.
+      // Nothing is out before the document ends: the count joins the line.
       EXPECT_EQ(err.text(), expected);
+      expected += std::string("Converting ") + d.in + " to out.qlx";
       for (uint32_t count = 2; count <= d.lines; ++count) messages.show_progress(count);
       messages.flush();
       expected += std::string(d.count) + " Lines processed\n";
@@ -125,7 +125,7 @@ TEST(Progress, WithoutTerminalTheConvertingLineAndTheFinalCount) {
     messages.set_document_names("c.wp", "c.qlx");
     for (uint32_t count = 1; count <= 65537; ++count) messages.show_progress(count);
     messages.flush();
-    EXPECT_EQ(err.text(), expected + "Converting c.wp to c.qlx\n 65537 Lines processed\n");
+    EXPECT_EQ(err.text(), expected + "Converting c.wp to c.qlx 65537 Lines processed\n");
   }
 }
 
@@ -149,8 +149,7 @@ TEST(Progress, WithoutTerminalMessagesAndTheCountLine) {
             "Converting a.wp to a.qlx\n"
             "\nUnknown WordPerfect fixed-length code encountered.\n"
             " 40000 Lines processed\n"
-            "Converting b.wp to b.qlx\n"
-            "    50 Lines processed\n"
+            "Converting b.wp to b.qlx    50 Lines processed\n"
             "\nError writing to output (QLX) file.\n\nPress any key to return to Quillex.\n");
 }
 

@@ -260,8 +260,8 @@ TEST(Events, ReturnsCountLinesOnTheProgressLine) {
   h.start(text("a") + hard_return() + text("b") + soft_return() + hard_return());
   h.events();
   EXPECT_EQ(h.reader().line_count(), 3);
-  // Without a terminal: the "Converting" line and the final count.
-  EXPECT_EQ(h.output(), "Converting  to \n     3 Lines processed\n");
+  // Without a terminal: the "Converting" line with the final count.
+  EXPECT_EQ(h.output(), "Converting  to      3 Lines processed\n");
   EXPECT_EQ(h.console().text(), "");
 }
 
