@@ -165,6 +165,7 @@ class Reader {
   void next_state_pending();
   void read_other_construct(uint8_t b);
   inline void read_construct(uint8_t b);
+  bool read_utf8_character();
   void dispatch_control(uint8_t b);
   void font_toggle(int letter, uint8_t b);
   bool toggle_follows(size_t from, uint8_t b) const;
@@ -286,6 +287,7 @@ class Reader {
   bool end_reached_ = false;
   // How the file ends its lines, decided on its first window.
   bool lf_line_ends_ = false;  // LF alone: every lone LF is read as CR LF
+  bool utf8_text_ = false;     // UTF-8 text: its characters are read as Unicode
   bool after_cr_ = false;      // the last byte read was a CR
   std::array<uint8_t, kWindowBytes> scratch_{};
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "formats/utf8.h"
 #include "qlxread/byte_scan.h"
 #include "qlxread/format.h"
 #include "qlxread/reader.h"
@@ -61,6 +62,8 @@ void Reader::start_document() {
   } else if (b == qlx::kHyphen) {
     record_.state = ST_HYPHEN;
     step();
+  } else if (utf8_text_ && read_utf8_character()) {
+    // A character of a UTF-8 text, read whole.
   } else if (b == qlx::kHardHyphen) {
     record_.state = ST_CHAR_246;
     step();
@@ -75,6 +78,28 @@ void Reader::start_document() {
     record_.values[0] = b;
     step();
   }
+}
+
+// A UTF-8 sequence at the position, in a text read as UTF-8: ST_HIGH_CHAR with
+// the code point, values[0] kUnicodeCharacter, values[1] its low 16 bits and
+// values2[1] the rest. A no-break space is a hard space, as its byte FFh of
+// code page 437 is not, and the byte order mark that may open the text is no
+// character. Bytes that form no sequence are read as code page 437 bytes.
+bool Reader::read_utf8_character() {
+  const size_t available = window_end_ - position_;
+  char32_t code = 0;
+  const int length = formats::utf8_sequence(&buffer_[position_], available, code);
+  if (length < 2) return false;
+  if (code == 0xA0) {
+    record_.state = ST_HARD_SPACE;
+  } else if (code != 0xFEFF) {
+    record_.state = ST_HIGH_CHAR;
+    record_.values[0] = kUnicodeCharacter;
+    record_.values[1] = static_cast<int16_t>(code & 0xFFFF);
+    record_.values2[1] = static_cast<int16_t>(code >> 16);
+  }
+  step(static_cast<size_t>(length));
+  return true;
 }
 
 // A construct that is not a text run, read straight away by next_state.

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include <cstring>
+
 #include "formats/character_tables.h"
+#include "formats/utf8.h"
 
 namespace {
 
@@ -149,6 +152,37 @@ TEST(CharacterSets, UnicodeToWordPerfect) {
   }
   EXPECT_FALSE(formats::wp_character_of_unicode(U'\U0001F600').has_value());
   EXPECT_FALSE(formats::wp_character_of_unicode(U'\u0007').has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Utf8Text, HowTheTextIsTold) {
+  struct Case {
+    const char* bytes;
+    bool cut_at_end;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"plain ASCII", false, false},             // no byte above 127: code page 437 as ever
+      {"caf\xc3\xa9", false, true},              // e acute
+      {"\xe2\x80\x9cq\xe2\x80\x9d", false, true}, // typographic quotes
+      {"\xf0\x9f\x98\x80", false, true},         // four bytes
+      {"caf\x82", false, false},                 // code page 437 e acute
+      {"\xc3\xa9 \x82", false, false},           // one stray byte makes it code page 437
+      {"\xc0\xaf", false, false},                // overlong
+      {"\xed\xa0\x80", false, false},            // a surrogate
+      {"\xf4\x90\x80\x80", false, false},        // past 10FFFFh
+      {"\xe2\x80", false, false},                // cut at the end of the file
+      {"\xc3\xa9\xe2\x80", true, true},          // cut at the end of the window
+      {"\xc3\xa9\xe0\x80", true, false},         // cut, and overlong already
+      {"\xe2", true, true},                      // only a lead byte, at the window end
+  };
+  for (const Case& c : cases) {
+    const auto* p = reinterpret_cast<const uint8_t*>(c.bytes);
+    EXPECT_EQ(formats::utf8_text(p, std::strlen(c.bytes), c.cut_at_end), c.utf8) << c.bytes;
+  }
 }
 
 }  // namespace
