@@ -92,45 +92,40 @@ FALLBACKS = {
     "\u0152": "OE", "\u00fe": "th", "\u00de": "Th", "\u00f0": "d", "\u00d0": "D",
     "\u014b": "n", "\u014a": "N", "\u0138": "k", "\u0140": "l", "\u013f": "L",
     "\u03b2": "\u00df", "\u03bc": "\u00b5",
-    "\u25cb": "o", "\u25cf": "\u2219", "\u25a1": "\u25a0", "\u25aa": "\u25a0", "\u25ab": "\u25a0",
+    "\u25cb": "o", "\u25cf": "\u2219", "\u25aa": "\u25a0",
     "\u2713": "v", "\u2714": "v", "\u2717": "x", "\u2718": "x", "\u2217": "*", "\u2223": "|",
     "\u2264": "\u2264", "\u226a": "<<", "\u226b": ">>", "\u2215": "/", "\u2216": "\\",
     "\u2329": "<", "\u232a": ">", "\u27e8": "<", "\u27e9": ">", "\u2227": "^", "\u2228": "v",
 }
 
 
+# The light box-drawing piece of each set of directions a piece reaches.
+BOX_PIECES = {
+    "LR": "\u2500", "L": "\u2500", "R": "\u2500", "UD": "\u2502", "U": "\u2502", "D": "\u2502",
+    "DR": "\u250c", "DL": "\u2510", "UR": "\u2514", "UL": "\u2518", "UDR": "\u251c",
+    "UDL": "\u2524", "DLR": "\u252c", "ULR": "\u2534", "UDLR": "\u253c",
+}
+
+
 def box_fallback(c):
-    """A box-drawing piece code page 437 lacks: the nearest one it has."""
+    """A box-drawing piece code page 437 lacks: the light piece that reaches
+    the same directions (heavy, mixed, rounded, dashed and half lines)."""
     try:
         name = unicodedata.name(c)
     except ValueError:
         return None
     if not name.startswith("BOX DRAWINGS "):
         return None
-    light = name.replace("HEAVY", "LIGHT")
-    try:
-        c2 = unicodedata.lookup(light)
-        if c2 in CP437:
-            return c2
-    except KeyError:
-        pass
     words = name.split()
-    if "ARC" in words:
-        corners = {"DOWN AND RIGHT": "\u250c", "DOWN AND LEFT": "\u2510",
-                   "UP AND LEFT": "\u2518", "UP AND RIGHT": "\u2514"}
-        for k, v in corners.items():
-            if k in name:
-                return v
     if "DIAGONAL" in words:
         return {"UPPER RIGHT TO LOWER LEFT": "/", "UPPER LEFT TO LOWER RIGHT": "\\"}.get(
             name.split("DIAGONAL ")[1], "X")
-    horizontal = "HORIZONTAL" in words or words[-1] in ("LEFT", "RIGHT")
-    vertical = "VERTICAL" in words or words[-1] in ("UP", "DOWN")
-    if horizontal and not vertical:
-        return "\u2500"
-    if vertical and not horizontal:
-        return "\u2502"
-    return None
+    reach = set()
+    for w in words:
+        reach |= {"LEFT": {"L"}, "RIGHT": {"R"}, "UP": {"U"}, "DOWN": {"D"},
+                  "HORIZONTAL": {"L", "R"}, "VERTICAL": {"U", "D"}}.get(w, set())
+    key = "".join(x for x in "UDLR" if x in reach)
+    return BOX_PIECES.get(key)
 
 
 def fallback(c, depth=0):
@@ -147,12 +142,20 @@ def fallback(c, depth=0):
     if box is not None:
         return fallback(box, depth + 1)
     decomposed = unicodedata.normalize("NFKD", c)
+    if "\u0338" in decomposed:
+        return None  # a negated relation (not less than or equal) is no base sign
     if decomposed != c:
         # A composed letter whose whole form code page 437 has (Ä) keeps it;
         # else its base letter and what else the decomposition holds.
+        # A spacing diacritic (diaeresis, tilde, the kana voicing mark)
+        # decomposes to a space and its combining mark: a space would split
+        # the word, so it has no fallback.
         parts = [fallback(x, depth + 1) for x in decomposed]
-        if all(p is not None for p in parts) and "".join(parts):
-            return "".join(parts)
+        joined = "".join(p for p in parts if p is not None)
+        if all(p is not None for p in parts) and joined.strip():
+            return joined
+        if joined == " " and unicodedata.category(c) == "Zs":
+            return joined
     return None
 
 

@@ -69,9 +69,12 @@ TEST(CharacterSets, NamedCharacters) {
       {1, 171, "r", false},     // Czech r with caron
       {1, 166, "OE", false},    // ligature OE
       {3, 48, "\xC4", false},   // box drawing half line to the whole line
+      {3, 78, "\xC5", false},   // a heavy and light cross to the light cross
       {8, 3, "\xE1", false},    // Greek beta to the sharp s it looks like
       // Substitutes: characters code page 437 has no fallback for, unmapped
       // numbers and the sets beyond the table.
+      {6, 186, "\xA9", true},   // not less than or equal: never the sign it negates
+      {2, 2, "\xA9", true},     // a spacing diacritic: never a space that splits the word
       {10, 0, "\xA9", true},    // Cyrillic
       {9, 0, "\xA9", true},     // Hebrew
       {2, 27, "'''", false},    // triple prime
