@@ -107,6 +107,11 @@ BOX_PIECES = {
 }
 
 
+# The comma-shaped marks above: typed alone, as a character of their own
+# (not as part of a letter), documents use them as an apostrophe.
+COMMA_MARKS = {"\u0312", "\u0313", "\u0314", "\u0315"}
+
+
 def box_fallback(c):
     """A box-drawing piece code page 437 lacks: the light piece that reaches
     the same directions (heavy, mixed, rounded, dashed and half lines)."""
@@ -167,6 +172,8 @@ def quillex_text(chars):
     composed = unicodedata.normalize("NFC", chars)
     if composed in CP437:
         return bytes([CP437[composed]]), "kept"
+    if composed in COMMA_MARKS:
+        return b"'", "fallback"
     text = "".join(fallback(x) or "\0" for x in composed)
     text = text.replace("\0", "")
     if text == "" or any(fallback(x) is None and unicodedata.category(x) != "Mn"

@@ -2,7 +2,7 @@
 // every WordPerfect 5.x character code; do not edit, run the script again.
 // Sets 0-14, numbers 0-255: 1911 characters mapped, 1929 unmapped (wpd2text
 // reads them as a blank). As Quillex text: 243 kept as their code page 437
-// byte, 369 by a fallback, 1299 substituted and 1929 unmapped written as the
+// byte, 372 by a fallback, 1296 substituted and 1929 unmapped written as the
 // substitute byte.
 #pragma once
 
@@ -2050,7 +2050,10 @@ inline constexpr WpQuillex kWpQuillex[] = {
     {0, 125, "\x7D"},
     {0, 126, "\x7E"},
     {1, 1, "\xF9"},
+    {1, 9, "\x27"},
+    {1, 10, "\x27"},
     {1, 11, "\x27"},
+    {1, 13, "\x27"},
     {1, 14, "\xF8"},
     {1, 23, "\xE1"},
     {1, 24, "\x6B"},

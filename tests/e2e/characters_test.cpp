@@ -70,13 +70,13 @@ TEST(Characters, EveryWordPerfectCharacterKeepsItsPlace) {
       ++fallback;
     }
   }
-  // The figures the tables were derived with (wp_characters.h: 243 kept, 369
+  // The figures the tables were derived with (wp_characters.h: 243 kept, 372
   // by a fallback), but for four letters that wpd2text reads as a letter and
   // a combining mark and that compose to a code page 437 letter, counted here
   // as fallbacks; the sets beyond the tables are all substitutes.
   EXPECT_EQ(kept, 239);
-  EXPECT_EQ(fallback, 373);
-  EXPECT_EQ(substituted, 1299 + 1929 + 512);
+  EXPECT_EQ(fallback, 376);
+  EXPECT_EQ(substituted, 1296 + 1929 + 512);
   EXPECT_NE(result.out.find(std::to_string(substituted) +
                             " characters with no code page 437 equivalent written as byte A9h."),
             std::string::npos)

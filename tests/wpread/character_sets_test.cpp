@@ -55,6 +55,7 @@ TEST(CharacterSets, NamedCharacters) {
       {6, 8, "/", false},       // division sign
       {6, 32, "\xF9", false},   // middle dot
       {4, 28, "'", false},      // right single quote: appellee's
+      {1, 9, "'", false},       // comma above, typed alone as an apostrophe
       {4, 29, "'", false},      // left single quote
       {4, 31, "\"", false},     // right double quote
       {4, 32, "\"", false},     // left double quote
