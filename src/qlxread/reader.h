@@ -165,7 +165,14 @@ class Reader {
   void next_state_pending();
   void read_other_construct(uint8_t b);
   inline void read_construct(uint8_t b);
-  bool read_utf8_character();
+  // Out of line, and reached by a tail call: code page 437 text never takes it.
+  [[gnu::noinline]] void read_utf8_character(uint8_t b);
+  // A code page 437 byte 128-255 that is an extended character.
+  void high_character(uint8_t b) {
+    record_.state = ST_HIGH_CHAR;
+    record_.values[0] = b;
+    step();
+  }
   void dispatch_control(uint8_t b);
   void font_toggle(int letter, uint8_t b);
   bool toggle_follows(size_t from, uint8_t b) const;

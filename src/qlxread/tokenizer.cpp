@@ -62,8 +62,6 @@ void Reader::start_document() {
   } else if (b == qlx::kHyphen) {
     record_.state = ST_HYPHEN;
     step();
-  } else if (utf8_text_ && read_utf8_character()) {
-    // A character of a UTF-8 text, read whole.
   } else if (b == qlx::kHardHyphen) {
     record_.state = ST_CHAR_246;
     step();
@@ -73,10 +71,12 @@ void Reader::start_document() {
   } else if (b == qlx::kFillSpace) {
     if (ruler_flags_.s_flag) record_.state = ST_HARD_SPACE;
     step();
+  } else if (utf8_text_) {
+    // F6h, FAh and FFh above are never part of a UTF-8 sequence: in a UTF-8
+    // text too they are the hard hyphen, hard space and fill space.
+    read_utf8_character(b);
   } else {
-    record_.state = ST_HIGH_CHAR;
-    record_.values[0] = b;
-    step();
+    high_character(b);
   }
 }
 
@@ -84,12 +84,15 @@ void Reader::start_document() {
 // the code point, values[0] kUnicodeCharacter, values[1] its low 16 bits and
 // values2[1] the rest. A no-break space is a hard space, as its byte FFh of
 // code page 437 is not, and the byte order mark that may open the text is no
-// character. Bytes that form no sequence are read as code page 437 bytes.
-bool Reader::read_utf8_character() {
+// character. A byte b that begins no sequence is read as a code page 437 byte.
+void Reader::read_utf8_character(uint8_t b) {
   const size_t available = window_end_ - position_;
   char32_t code = 0;
   const int length = formats::utf8_sequence(&buffer_[position_], available, code);
-  if (length < 2) return false;
+  if (length < 2) {
+    high_character(b);
+    return;
+  }
   if (code == 0xA0) {
     record_.state = ST_HARD_SPACE;
   } else if (code != 0xFEFF) {
@@ -99,7 +102,6 @@ bool Reader::read_utf8_character() {
     record_.values2[1] = static_cast<int16_t>(code >> 16);
   }
   step(static_cast<size_t>(length));
-  return true;
 }
 
 // A construct that is not a text run, read straight away by next_state.
