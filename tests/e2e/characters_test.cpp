@@ -17,7 +17,9 @@ namespace {
 using wpbuild::operator+;
 using wpbuild::operator+=;
 
-std::string as_string(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string as_string(const Bytes& b) {
+  return std::string(b.begin(), b.end());
+}
 
 // A document of every number of sets 0-14 and of two sets beyond, each
 // character alone on a line between brackets: each comes out as exactly the
@@ -129,7 +131,10 @@ TEST(Characters, Utf8TextAndCodePage437Text) {
   const Case cases[] = {
       {"lf", utf8 + "\n", utf8},
       {"crlf", "\xef\xbb\xbf" + utf8 + "\r\n", utf8},  // the byte order mark is no character
-      {"cp437", "Caf\x82 Stra\xe1" "e \xe6 \xaa \xf3\r\n", "Caf\u00e9 Stra\u00dfe \u00b5 \u00ac \u2264"},
+      {"cp437",
+       "Caf\x82 Stra\xe1"
+       "e \xe6 \xaa \xf3\r\n",
+       "Caf\u00e9 Stra\u00dfe \u00b5 \u00ac \u2264"},
       // Valid UTF-8 in the first window, a code page 437 byte after it.
       {"late", "\u00e9" + std::string(9000, 'x') + " \x82\n",
        "\u00e9" + std::string(9000, 'x') + " \u00e9"},
