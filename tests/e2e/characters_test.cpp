@@ -9,6 +9,7 @@
 #include "console/cp437.h"
 #include "e2e/qlx2wp_support.h"
 #include "formats/character_tables.h"
+#include "formats/utf8.h"
 #include "support/wp_builder.h"
 
 namespace qlx2wp_e2e {
@@ -85,6 +86,58 @@ TEST(Characters, EveryWordPerfectCharacterKeepsItsPlace) {
       << result.out;
   std::printf("every WordPerfect character: %d kept, %d by a fallback, %d substituted\n", kept,
               fallback, substituted);
+}
+
+// The table is what the peer reader reads for each code: a document of every
+// number of sets 0-14, each on a line between brackets, read with wpd2text,
+// gives each mapped character's code points and a blank for each unmapped
+// code (the blank it gives for a code it does not know).
+TEST(Characters, TheTableIsWhatThePeerReads) {
+  if (!have_peer_reader()) GTEST_SKIP() << "wpd2text (libwpd-tools) is not installed";
+  wpbuild::Bytes body;
+  for (int set = 0; set < formats::kWpCharacterSets; ++set) {
+    for (int number = 0; number < 256; ++number) {
+      body += wpbuild::text("[") +
+              wpbuild::extended_character(static_cast<uint8_t>(set), static_cast<uint8_t>(number)) +
+              wpbuild::text("]") + wpbuild::hard_return();
+    }
+  }
+  wpbuild::Document doc;
+  doc.body(body);
+  Workspace ws;
+  ws.write("all.wp", as_string(doc.build()));
+  const PeerText peer = peer_read(ws.path("all.wp"));
+  ASSERT_EQ(peer.exit_code, 0);
+  std::u32string text;
+  for (size_t i = 0; i < peer.text.size();) {
+    const auto* p = reinterpret_cast<const uint8_t*>(peer.text.data() + i);
+    char32_t code = 0;
+    const int n = formats::utf8_sequence(p, peer.text.size() - i, code);
+    ASSERT_GT(n, 0) << "wpd2text wrote no UTF-8 at byte " << i;
+    text += code;
+    i += static_cast<size_t>(n);
+  }
+  size_t at = 0;
+  int mismatches = 0;
+  for (int set = 0; set < formats::kWpCharacterSets; ++set) {
+    for (int number = 0; number < 256; ++number) {
+      const size_t open = text.find(U'[', at);
+      const size_t close = text.find(U"]\n", open);
+      ASSERT_NE(close, std::u32string::npos) << set << "," << number;
+      const std::u32string got = text.substr(open + 1, close - open - 1);
+      at = close + 2;
+      const auto u = formats::wp_unicode(static_cast<uint8_t>(set), static_cast<uint8_t>(number));
+      std::u32string expected;
+      if (u[0] == 0) {
+        expected = U" ";
+      } else {
+        expected += u[0];
+        if (u[1] != 0) expected += u[1];
+      }
+      if (got != expected && mismatches++ < 10) ADD_FAILURE() << set << "," << number;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 // Every byte 128-255 but F6h, FAh and FFh (the Quillex hard hyphen, hard space
