@@ -64,6 +64,7 @@ class Wp2QlxHooks : public shell::ProgramHooks {
       writer_.dispatch_event(reader_.record());
     }
     writer_.finish_document();
+    reader_.report_substituted_characters();
   }
 
   shell::Messages& messages_;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "qlxread/format.h"
+#include "formats/utf8.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {
@@ -37,6 +38,7 @@ void Reader::empty_buffer() {
 void Reader::check_input() {
   empty_buffer();
   lf_line_ends_ = false;
+  utf8_text_ = false;
   // The first window alone: it shows which line ends the file uses, and
   // leaves the room to give an LF text its CRs.
   if (input_ != nullptr) {
@@ -47,6 +49,10 @@ void Reader::check_input() {
   window_end_ = filled_;
   // Only the first window is checked: a NUL further on is read as an ignored byte.
   if (std::memchr(buffer_.data(), 0, window_end_) != nullptr) fatal(kNotQuillex);
+  // The first window tells UTF-8 text from code page 437 as it tells the line
+  // ends: its bytes above 127 all well-formed UTF-8 (a sequence the window's
+  // end cuts counts by the bytes it has), and one at least.
+  utf8_text_ = formats::utf8_text(buffer_.data(), filled_, !end_reached_);
   take_line_end_kind();
 }
 
@@ -199,6 +205,7 @@ void Reader::replace_range(size_t at, size_t old_length, const uint8_t* bytes, s
 void Reader::reset() {
   empty_buffer();
   lf_line_ends_ = false;
+  utf8_text_ = false;
   record_ = StateRecord{};
 
   const LayoutSettings kept = layout_;

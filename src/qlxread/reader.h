@@ -166,6 +166,14 @@ class Reader {
   void next_state_pending();
   void read_other_construct(uint8_t b);
   inline void read_construct(uint8_t b);
+  // Out of line, and reached by a tail call: code page 437 text never takes it.
+  [[gnu::noinline]] void read_utf8_character(uint8_t b);
+  // A code page 437 byte 128-255 that is an extended character.
+  void high_character(uint8_t b) {
+    record_.state = ST_HIGH_CHAR;
+    record_.values[0] = b;
+    step();
+  }
   void dispatch_control(uint8_t b);
   void font_toggle(int letter, uint8_t b);
   // The font-toggle rule, from `from` to the end of the window.
@@ -291,6 +299,7 @@ class Reader {
   bool end_reached_ = false;
   // How the file ends its lines, decided on its first window.
   bool lf_line_ends_ = false;  // LF alone: every lone LF is read as CR LF
+  bool utf8_text_ = false;     // UTF-8 text: its characters are read as Unicode
   bool after_cr_ = false;      // the last byte read was a CR
   std::array<uint8_t, kWindowBytes> scratch_{};
 

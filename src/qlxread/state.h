@@ -90,6 +90,11 @@ enum State : int16_t {
   ST_ENDNOTES_STOP = 138,
 };
 
+// values[0] of an ST_HIGH_CHAR: a code page 437 byte 128-255, or this for a
+// character of a UTF-8 text, whose code point values[1] (low 16 bits) and
+// values2[1] (the rest) hold.
+constexpr int16_t kUnicodeCharacter = -1;
+
 struct StateRecord {
   int16_t state = ST_NONE;
   // Start of the state's text in the input buffer; valid until the tokenizer

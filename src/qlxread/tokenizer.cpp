@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "formats/utf8.h"
 #include "qlxread/byte_scan.h"
 #include "qlxread/format.h"
 #include "qlxread/reader.h"
@@ -70,11 +71,37 @@ void Reader::start_document() {
   } else if (b == qlx::kFillSpace) {
     if (ruler_flags_.s_flag) record_.state = ST_HARD_SPACE;
     step();
+  } else if (utf8_text_) {
+    // F6h, FAh and FFh above are never part of a UTF-8 sequence: in a UTF-8
+    // text too they are the hard hyphen, hard space and fill space.
+    read_utf8_character(b);
   } else {
-    record_.state = ST_HIGH_CHAR;
-    record_.values[0] = b;
-    step();
+    high_character(b);
   }
+}
+
+// A UTF-8 sequence at the position, in a text read as UTF-8: ST_HIGH_CHAR with
+// the code point, values[0] kUnicodeCharacter, values[1] its low 16 bits and
+// values2[1] the rest. A no-break space is a hard space, as its byte FFh of
+// code page 437 is not, and the byte order mark that may open the text is no
+// character. A byte b that begins no sequence is read as a code page 437 byte.
+void Reader::read_utf8_character(uint8_t b) {
+  const size_t available = window_end_ - position_;
+  char32_t code = 0;
+  const int length = formats::utf8_sequence(&buffer_[position_], available, code);
+  if (length < 2) {
+    high_character(b);
+    return;
+  }
+  if (code == 0xA0) {
+    record_.state = ST_HARD_SPACE;
+  } else if (code != 0xFEFF) {
+    record_.state = ST_HIGH_CHAR;
+    record_.values[0] = kUnicodeCharacter;
+    record_.values[1] = static_cast<int16_t>(code & 0xFFFF);
+    record_.values2[1] = static_cast<int16_t>(code >> 16);
+  }
+  step(static_cast<size_t>(length));
 }
 
 // A construct that is not a text run, read straight away by next_state.

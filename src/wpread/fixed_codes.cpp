@@ -1,6 +1,5 @@
 // WordPerfect 5.x fixed-length codes C0h-CFh: each has a known length and ends
 // with a copy of its first byte.
-#include "wpread/character_sets.h"
 #include "wpread/reader.h"
 
 namespace wpread {

@@ -1,5 +1,7 @@
 #include "wpread/reader.h"
 
+#include <cstdio>
+
 namespace wpread {
 
 Reader::Reader(shell::Messages& messages, fonts::FontTable& table, fonts::DocumentFontList& fonts)
@@ -40,6 +42,7 @@ void Reader::reset() {
   line_start_check_ = true;
   in_header_footer_ = false;
   line_count_ = 0;
+  substituted_characters_ = 0;
   footnotes_seen_ = 0;
   endnotes_seen_ = 0;
   index_entries_seen_ = 0;
@@ -47,6 +50,19 @@ void Reader::reset() {
   capture_marks_ = {};
   paragraph_number_text_ = {};
   format_ = SharedFormat{};
+}
+
+// Nothing of a document is dropped without a trace: a character that code
+// page 437 cannot show keeps its place as the substitute byte, and the count
+// of them is told once, after the document.
+void Reader::report_substituted_characters() {
+  if (substituted_characters_ == 0) return;
+  char text[120];
+  std::snprintf(text, sizeof text,
+                "%u character%s with no code page 437 equivalent written as byte %02Xh",
+                static_cast<unsigned>(substituted_characters_),
+                substituted_characters_ == 1 ? "" : "s", unsigned{formats::kSubstituteByte});
+  messages_.report(text, false);
 }
 
 }  // namespace wpread

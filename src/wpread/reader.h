@@ -16,7 +16,7 @@
 #include "console/files.h"
 #include "fonts/font_table.h"
 #include "shell/report.h"
-#include "wpread/character_sets.h"
+#include "formats/character_tables.h"
 #include "wpread/event.h"
 #include "wpread/text_run.h"
 
@@ -90,6 +90,11 @@ class Reader {
   // Per-document reset of the reader's state.
   void reset();
   uint32_t line_count() const { return line_count_; }
+  // The characters of the document so far that code page 437 cannot show,
+  // even by a fallback, each written as formats::kSubstituteByte.
+  uint32_t substituted_characters() const { return substituted_characters_; }
+  // The document's one notice of its substituted characters, if it has any.
+  void report_substituted_characters();
 
   // File offset of the read position: where the next event's bytes start.
   uint64_t read_offset() const { return buffer_offset_ + base_ + pos_; }
@@ -261,12 +266,24 @@ class Reader {
   void read_fixed_code(uint8_t code);
   // C0h, an extended character: its number and character set. Read inline in
   // read_event: after text, line ends, attribute codes and hyphens, documents
-  // hold it most of the codes.
+  // hold it most of the codes. A character of one Quillex byte (its code page
+  // 437 byte, a fallback of one letter or the substitute) is an
+  // extended_character event, value[0] the byte; a fallback of more (the
+  // three full stops of an ellipsis, the letters of a ligature) is a text of
+  // those ASCII bytes, held by the character table.
   static constexpr uint8_t kExtendedCharacter = 0xC0;
   void read_extended_character() {
     clear_record();
-    record_.event = ev::extended_character;
-    record_.value[0] = translate_character(byte_at(2), byte_at(1));
+    const formats::QuillexText& t = formats::quillex_text(byte_at(2), byte_at(1));
+    if (t.length == 1) {
+      record_.event = ev::extended_character;
+      record_.value[0] = t.bytes[0];
+    } else {
+      record_.event = ev::text;
+      record_.text = t.bytes;
+      record_.text_length = t.length;
+    }
+    substituted_characters_ += t.substituted;
     consume(4);
   }
   // C3h and C4h, an attribute on and off: the fixed-length codes documents
@@ -321,6 +338,7 @@ class Reader {
 
   EventRecord record_;
   SharedFormat format_;
+  uint32_t substituted_characters_ = 0;
 
   // The window: buffer_[base_ .. base_ + fill_) holds the window's data,
   // buffer_[base_ + fill_ .. data_end_) read-ahead beyond it. Only bytes read

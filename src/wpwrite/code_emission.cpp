@@ -661,9 +661,18 @@ void Writer::single_char(uint8_t byte, bool page_format_check) {
 }
 
 void Writer::extended_char(const StateRecord& record) {
-  const auto byte = static_cast<uint8_t>(record.values[0]);
-  if (byte < 128) return;
-  const WpCharacter c = wp_character(byte);
+  const int16_t value = record.values[0];
+  WpCharacter c;
+  if (value == qlxread::kUnicodeCharacter) {
+    const char32_t code = static_cast<uint16_t>(record.values[1]) |
+                          static_cast<char32_t>(static_cast<uint16_t>(record.values2[1])) << 16;
+    // A character WordPerfect has no code for keeps its place as "?".
+    c = formats::wp_character_of_unicode(code).value_or(WpCharacter{0, '?'});
+  } else {
+    const auto byte = static_cast<uint8_t>(value);
+    if (byte < 128) return;
+    c = wp_character(byte);
+  }
   const std::array<uint8_t, 4> code{0xC0, c.number, c.set, 0xC0};
   if (capture_.any()) {
     capture_code(code.data(), code.size());

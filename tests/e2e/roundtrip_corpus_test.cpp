@@ -4,8 +4,11 @@
 //
 // What a Quillex document cannot hold is taken out of the comparison, each
 // for a reason of the formats, not of the conversion:
-// - characters outside code page 437 (a Quillex document is code page 437),
-//   dropped from the original's words;
+// - characters outside code page 437 (a Quillex document is code page 437):
+//   in the original's words each becomes the fallback wp2qlx writes for it
+//   (a typographic quote the ASCII one, a letter with a diacritic its base
+//   letter), and one without a fallback is dropped there, as the substitute
+//   byte that stands for it (the reversed not sign) is from the round trip's;
 // - the inline font references "<<0n>>" that wp2qlx writes where a font
 //   without a font letter begins, dropped from the round trip's words;
 // - soft hyphens, which are hyphenation points and not text;
@@ -18,7 +21,9 @@
 #include <filesystem>
 #include <regex>
 
+#include "console/cp437.h"
 #include "e2e/qlx2wp_support.h"
+#include "formats/character_tables.h"
 
 namespace qlx2wp_e2e {
 namespace {
@@ -70,15 +75,26 @@ std::vector<std::u32string> comparable_words(std::u32string text, bool original)
     if (!word.empty()) words.push_back(word);
     word.clear();
   };
-  for (char32_t c : text) {
-    if (c == 0xAD) continue;
-    if (original && !in_cp437(c)) continue;
+  auto take = [&](char32_t c) {
     if (c <= ' ' || c == 0xA0) {
       flush();
     } else {
       word += c;
       if (c == '-') flush();
     }
+  };
+  for (char32_t c : text) {
+    if (c == 0xAD) continue;
+    if (!original && c == console::kCp437ToUnicode[formats::kSubstituteByte]) continue;
+    if (original && !in_cp437(c)) {
+      const auto wp = formats::wp_character_of_unicode(c);
+      if (!wp) continue;
+      const formats::QuillexText& t = formats::quillex_text(wp->set, wp->number);
+      if (t.substituted) continue;
+      for (int i = 0; i < t.length; ++i) take(console::kCp437ToUnicode[t.bytes[i]]);
+      continue;
+    }
+    take(c);
   }
   flush();
   return words;

@@ -76,6 +76,9 @@ std::vector<Step> ReaderTest::run(size_t limit) {
     s.value2 = r.values2[0];
     s.alignment = r.values2[2];
     s.length = r.length;
+    if (r.state == ST_HIGH_CHAR && r.values[0] == qlxread::kUnicodeCharacter)
+      s.code = static_cast<uint16_t>(r.values[1]) |
+               static_cast<char32_t>(static_cast<uint16_t>(r.values2[1])) << 16;
     if (r.state == ST_TEXT || r.state == ST_DOT_TI || r.state == ST_DOT_TT_TEXT ||
         r.state == ST_DOT_DF || r.state == ST_DOT_IF || r.state == ST_DOT_KF)
       s.text.assign(reinterpret_cast<const char*>(r.text), r.length);

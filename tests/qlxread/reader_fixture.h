@@ -31,6 +31,7 @@ struct Step {
   int16_t value2 = 0;
   int16_t alignment = 0;
   uint16_t length = 0;
+  char32_t code = 0;  // an ST_HIGH_CHAR of UTF-8 text: its code point
   qlxread::LayoutSettings layout;
 };
 

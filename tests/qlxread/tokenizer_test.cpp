@@ -277,5 +277,37 @@ TEST_F(ReaderTest, ResetKeepsOnlyTheKeptSettings) {
   EXPECT_EQ(describe(), "\"one\" SOFT_RETURN \"two\" HARD_RETURN END");
 }
 
+// UTF-8 text: each sequence is one character with its code point; a no-break
+// space is a hard space and the byte order mark nothing. Past the first window
+// (in it they would make the text code page 437) F6h and FAh, never part of a
+// sequence, keep their Quillex meanings, and a byte that begins no sequence is
+// a code page 437 byte.
+TEST_F(ReaderTest, Utf8TextReadsEachCharacterWhole) {
+  const std::string filler(9000, 'x');
+  open("\xEF\xBB\xBF\xC3\xA9\xCE\xB2\xF0\x9F\x98\x80\xC2\xA0" + CRLF + filler + CRLF +
+       "\xF6\xFA\x82\xE2\x80\x94" + CRLF);
+  std::vector<std::pair<int16_t, char32_t>> got;
+  for (const Step& s : run()) {
+    if (s.state == ST_HIGH_CHAR) got.emplace_back(s.value, s.code);
+    if (s.state == ST_CHAR_246 || s.state == ST_HARD_SPACE) got.emplace_back(s.state, 0);
+  }
+  const std::vector<std::pair<int16_t, char32_t>> expected = {
+      {kUnicodeCharacter, 0xE9}, {kUnicodeCharacter, 0x3B2}, {kUnicodeCharacter, 0x1F600},
+      {ST_HARD_SPACE, 0},        {ST_CHAR_246, 0},           {ST_HARD_SPACE, 0},
+      {0x82, 0},                 {kUnicodeCharacter, 0x2014},
+  };
+  EXPECT_EQ(got, expected);
+}
+
+// Code page 437 text: every byte 128-255 is a character of its own, even
+// where two of them would form a UTF-8 sequence.
+TEST_F(ReaderTest, Cp437TextReadsEveryByteByItself) {
+  open(std::string("\xC3\xA9 \x82") + CRLF);
+  std::vector<int16_t> got;
+  for (const Step& s : run())
+    if (s.state == ST_HIGH_CHAR) got.push_back(s.value);
+  EXPECT_EQ(got, (std::vector<int16_t>{0xC3, 0xA9, 0x82}));
+}
+
 }  // namespace
 }  // namespace qlxread_test

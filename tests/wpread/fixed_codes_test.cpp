@@ -1,4 +1,6 @@
 // Fixed-length codes C0h-CFh.
+#include <string_view>
+
 #include "reader_harness.h"
 
 namespace wpread_test {
@@ -11,7 +13,9 @@ TEST(FixedCodes, ExtendedCharacter) {
   struct Case {
     uint8_t set, number, expected;
   };
-  const Case cases[] = {{0, 0x41, 0x41}, {0, 0x7F, 0}, {1, 41, 0x82}, {3, 47, 0xD8}, {12, 5, 0}};
+  // 0,7Fh and 12,5 have no character: the substitute byte A9h, counted.
+  const Case cases[] = {{0, 0x41, 0x41}, {0, 0x7F, 0xA9}, {1, 41, 0x82}, {3, 47, 0xD8},
+                        {12, 5, 0xA9},   {4, 28, '\''},   {6, 8, '/'}};
   for (const Case& c : cases) {
     ReaderHarness h;
     h.start(extended_character(c.set, c.number) + text("x"));
@@ -19,6 +23,32 @@ TEST(FixedCodes, ExtendedCharacter) {
     EXPECT_EQ(r.event, ev::extended_character);
     EXPECT_EQ(r.value[0], c.expected) << int{c.set} << "," << int{c.number};
     EXPECT_EQ(h.reader().read_offset(), h.reader().event_offset() + 4);
+    EXPECT_EQ(h.reader().substituted_characters(), c.expected == 0xA9 ? 1u : 0u);
+  }
+}
+
+// A fallback of more than one byte, the full stops of an ellipsis or the
+// letters of a ligature, is handed on as a text of them.
+TEST(FixedCodes, ExtendedCharacterOfSeveralBytes) {
+  struct Case {
+    uint8_t set, number;
+    std::string_view text;
+  };
+  const Case cases[] = {{4, 56, "..."}, {1, 167, "oe"}, {1, 166, "OE"}};
+  for (const Case& c : cases) {
+    ReaderHarness h;
+    h.start(text("a") + extended_character(c.set, c.number) + text("x"));
+    h.next();
+    const wpread::EventRecord& r = h.next();
+    ASSERT_EQ(r.event, ev::text) << int{c.set} << "," << int{c.number};
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(r.text),
+                               static_cast<size_t>(r.text_length)),
+              c.text);
+    EXPECT_EQ(h.reader().read_offset(), h.reader().event_offset() + 4);
+    const wpread::EventRecord& after = h.next();
+    EXPECT_EQ(after.event, ev::text);
+    EXPECT_EQ(after.text[0], 'x');
+    EXPECT_EQ(h.reader().substituted_characters(), 0u);
   }
 }
 

@@ -56,8 +56,11 @@ TEST_F(WriterTest, ExtendedCharactersThroughTheTable) {
   struct Case {
     uint8_t byte, set, number;
   };
-  const Case cases[] = {{128, 1, 38}, {155, 4, 19}, {176, 3, 0}, {225, 8, 3},
-                        {246, 6, 8},  {251, 5, 14}, {254, 4, 2}};
+  // E1h is the sharp s, E6h the micro sign and AAh the not sign (not Greek
+  // beta, Greek mu and the reversed not sign); F2h greater and F3h less than
+  // or equal, not swapped.
+  const Case cases[] = {{128, 1, 38}, {155, 4, 19}, {176, 3, 0},  {225, 1, 23}, {230, 6, 37},
+                        {170, 6, 20}, {242, 6, 3},  {243, 6, 2},  {251, 5, 14}, {254, 4, 2}};
   Bytes expected = default_page_format();
   for (const Case& c : cases) {
     state(ST_HIGH_CHAR, c.byte);
