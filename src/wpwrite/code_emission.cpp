@@ -84,6 +84,11 @@ constexpr auto kPlainStyleOff = style_piece(kStyleOff, 0);
 constexpr auto kAttributeStyleOn = style_piece(kStyleOn, 0xC3);
 constexpr auto kAttributeStyleOff = style_piece(kStyleOff, 0xC4);
 
+void put_le16(uint8_t* at, int32_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> 8);
+}
+
 bool valid_letter(int letter) {
   return letter >= 0 && letter < 26;
 }
@@ -113,6 +118,8 @@ void Writer::reset() {
   at_page_start_ = true;
   after_line_end_ = true;
   line_chars_ = 0;
+  tab_base_ = kAtLeftMargin;
+  tab_set_ = {};
   capture_ = {};
   footnote_pending_ = false;
   capture_size_ = 0;
@@ -199,7 +206,7 @@ void Writer::dispatch_other_state(const StateRecord& record) {
       font_off(record.values[0]);
       break;
     case ST_TAB:
-      tab_code(0x48, record);
+      tab_key_code(false);
       break;
     case ST_HYPHEN:
       single_char(0xA9, true);
@@ -314,7 +321,7 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
       put_byte(0x8B);
       break;
     case ST_TAB_MARK:
-      tab_code(0x00, record);
+      tab_key_code(true);
       break;
     case ST_HF_RIGHT:
       tab_code(0x60, record);
@@ -417,6 +424,7 @@ void Writer::soft_line_end() {
   // Most soft returns: nothing is being captured, the code goes to the file.
   if (!at_page_start_) put_byte(0x0D);
   line_chars_ = 0;
+  tab_base_ = kAtLeftMargin;
   at_page_start_ = false;
 }
 
@@ -439,6 +447,7 @@ void Writer::captured_soft_return() {
     }
   }
   line_chars_ = 0;
+  tab_base_ = kAtLeftMargin;
   at_page_start_ = false;
 }
 
@@ -467,6 +476,7 @@ void Writer::hard_return() {
     }
   }
   line_chars_ = 0;
+  tab_base_ = kAtLeftMargin;
 }
 
 // ---- Font letters ----
@@ -653,9 +663,68 @@ void Writer::tab_code(uint8_t flags, const StateRecord& record) {
   emit(CaptureSet::block, tab.data(), tab.size());
 }
 
+// The left margin in force, as the page format code has it or will write it.
+int32_t Writer::left_margin_position() const {
+  return wp_left_margin_ + (wp_left_margin_ == 0 || margin_shift_ ? kMarginShift : 0);
+}
+
+// Where the next character of the line stands, in 1/1200 inch from the paper
+// edge: the left margin or the last tab stop reached, and the characters
+// written since, each a character width of the pitch.
+int32_t Writer::line_position() const {
+  const int32_t chars = line_chars_ * 1200 / pitch();
+  return tab_base_ == kAtLeftMargin ? left_margin_position() + chars : tab_base_ + chars;
+}
+
+// The first tab stop right of a position (or at it, when `at_too`): from the
+// tab set in force, or from WordPerfect's own tab set (a stop every half
+// inch) while none is written. Past the last stop, one character width
+// further, so that a tab always stands for some room.
+int32_t Writer::next_tab_stop(int32_t position, bool at_too) const {
+  const int32_t after = at_too ? position - 1 : position;
+  bool any = false;
+  for (int16_t stop : tab_set_) {
+    if (stop == 0) continue;
+    any = true;
+    if (stop > after) return stop;
+  }
+  if (!any) return (after / 600 + 1) * 600;
+  return position + 1200 / pitch();
+}
+
+void Writer::record_tab_set(std::span<const int16_t> positions) {
+  tab_set_ = {};
+  for (size_t i = 0; i < positions.size() && i < tab_set_.size(); ++i) tab_set_[i] = positions[i];
+}
+
+// The code of the Tab key (C1, flag 02h, as WordPerfect 5.x writes it for a
+// left tab) or of the Indent key (C2, flag 0): the position the line has
+// reached, the tab stop it moves to, and that stop counted in tenths of an
+// inch. WordPerfect recomputes the positions when it formats the text; other
+// readers take them as they stand, so they must be the stop in force. A
+// tab-stop marker stands at its own stop, which the text before it may just
+// reach (the spaces before a marker are taken out when its line is read).
+void Writer::tab_key_code(bool at_marker) {
+  const int32_t from = line_position();
+  const int32_t to = next_tab_stop(from, at_marker);
+  std::array<uint8_t, 9> tab{0xC1, 0x02, 0, 0, 0, 0, 0, 0, 0xC1};
+  put_le16(&tab[2], from);
+  put_le16(&tab[4], to);
+  put_le16(&tab[6], to / 120);
+  tab_base_ = to - line_chars_ * 1200 / pitch();
+  emit(CaptureSet::block, tab.data(), tab.size());
+}
+
 void Writer::indent_code() {
-  static constexpr std::array<uint8_t, 11> kIndent{0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC2};
-  put_file(kIndent.data(), kIndent.size());
+  const int32_t from = line_position();
+  const int32_t to = next_tab_stop(from, false);
+  std::array<uint8_t, 11> indent{0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC2};
+  put_le16(&indent[2], from);
+  put_le16(&indent[4], to);
+  put_le16(&indent[6], to);
+  put_le16(&indent[8], to / 120);
+  tab_base_ = to - line_chars_ * 1200 / pitch();
+  put_file(indent.data(), indent.size());
 }
 
 void Writer::single_char(uint8_t byte, bool page_format_check) {

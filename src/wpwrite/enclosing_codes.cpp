@@ -175,6 +175,7 @@ void Writer::end_header_footer() {
   capture_buffer_[0] = 0;
   code_length_ = 0;
   line_chars_ = 0;
+  tab_base_ = kAtLeftMargin;
 }
 
 // ---- Footnotes and endnotes ----

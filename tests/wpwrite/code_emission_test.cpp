@@ -157,22 +157,52 @@ TEST_F(WriterTest, OpenStyleMarkersForCtrlHAndCtrlQ) {
   EXPECT_EQ(body(), (marker('J') + marker('N')));
 }
 
-TEST_F(WriterTest, TabsAndIndents) {
+// Without a tab set the stops are WordPerfect's own, one every half inch;
+// the left margin of 0 moves to a third of an inch.
+TEST_F(WriterTest, TabsAndIndentsMoveToTheNextStop) {
   start();
-  record_.values[0] = 0x1234;
-  record_.values2[0] = 0x0056;
-  record_.state = ST_TAB;
-  writer_.dispatch_state(record_);
-  record_.state = ST_TAB_MARK;
-  writer_.dispatch_state(record_);
+  text("Name");  // 400 + 4 characters of 120
+  state(ST_TAB, 0x1234, 0x56);  // the record's values play no part
+  text("Age");
+  state(ST_TAB_MARK);
+  state(ST_INDENT);
   state(ST_HF_RIGHT, 0, 0);
   state(ST_HF_CENTRE, 0, 0);
-  state(ST_INDENT);
-  EXPECT_EQ(body(),
-            (Bytes{0xC1, 0x48, 0, 0, 0x34, 0x12, 0x56, 0, 0xC1} +
-             Bytes{0xC1, 0x00, 0, 0, 0x34, 0x12, 0x56, 0, 0xC1} +
-             Bytes{0xC1, 0x60, 0, 0, 0, 0, 0, 0, 0xC1} + Bytes{0xC1, 0xE0, 0, 0, 0, 0, 0, 0, 0xC1} +
-             Bytes{0xC2} + wpbuild::repeat(0, 9) + Bytes{0xC2}));
+  state(ST_HARD_RETURN);
+  state(ST_TAB);  // a new line starts at the margin again
+  EXPECT_EQ(body(), (default_page_format() + wpbuild::text("Name") + tab_key(880, 1200) +
+                     wpbuild::text("Age") + tab_key(1560, 1800) + indent_key(1800, 2400) +
+                     Bytes{0xC1, 0x60, 0, 0, 0, 0, 0, 0, 0xC1} +
+                     Bytes{0xC1, 0xE0, 0, 0, 0, 0, 0, 0, 0xC1} + kHard + tab_key(400, 600)));
+}
+
+// A tab-stop marker may stand at the very position the text before it
+// reaches, since the spaces before a marker are taken out when its line is
+// read: it moves to that stop, where a Tab key moves on to the next.
+TEST_F(WriterTest, TabsMoveToTheStopsOfTheTabSetInForce) {
+  reader_.stops[0] = 960;
+  reader_.stops[1] = 2000;
+  start();
+  state(ST_TAB_STOPS);  // written with the margin shift: 1360 and 2400
+  text("ab");
+  state(ST_TAB);
+  text("c");
+  state(ST_TAB);
+  text("d");
+  state(ST_TAB);  // past the last stop: one character on
+  state(ST_HARD_RETURN);
+  text("abcdefgh");  // 400 + 8 characters: at the first stop
+  state(ST_TAB);
+  state(ST_HARD_RETURN);
+  text("abcdefgh");
+  state(ST_TAB_MARK);
+  const Bytes all = body();
+  const Bytes tail = wpbuild::text("ab") + tab_key(640, 1360) + wpbuild::text("c") +
+                     tab_key(1480, 2400) + wpbuild::text("d") + tab_key(2520, 2640) + kHard +
+                     wpbuild::text("abcdefgh") + tab_key(1360, 2400) + kHard +
+                     wpbuild::text("abcdefgh") + tab_key(1360, 1360);
+  ASSERT_GE(all.size(), tail.size());
+  EXPECT_EQ(Bytes(all.end() - static_cast<std::ptrdiff_t>(tail.size()), all.end()), tail);
 }
 
 TEST_F(WriterTest, PageBreaksAndPrinterCodes) {
