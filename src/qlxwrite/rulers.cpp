@@ -186,9 +186,17 @@ void Writer::hanging_tab_set() {
   s_.tab_set_paragraph = true;
 }
 
+// An indent at or before the column that text of the line has reached moves
+// nothing, but still stands between two words: the next text or character
+// pads one space, as for a centring gap.
+void Writer::owe_space_before_indent(int16_t d) {
+  if (!s_.at_line_start && d <= s_.column) s_.rare.centre_gap = -1;
+}
+
 void Writer::left_indent() {
   const int16_t lm = format_.left_margin;
   const auto d = static_cast<int16_t>(ev_->value[0] - lm);
+  owe_space_before_indent(d);
   if (d <= 0) {
     s_.indent = 0;
     return;
@@ -210,6 +218,7 @@ void Writer::left_indent() {
 void Writer::left_right_indent() {
   const int16_t lm = format_.left_margin;
   const auto d = static_cast<int16_t>(ev_->value[0] - lm);
+  owe_space_before_indent(d);
   if (d <= 0) {
     s_.indent = 0;
     return;
@@ -264,7 +273,10 @@ void Writer::write_indented_text(const uint8_t* p, int16_t n) {
     tab_action();
   } else if (s_.column < s_.indent && !s_.suppress_indent) {
     pad_spaces(static_cast<int16_t>(s_.indent - s_.column));
+  } else if (s_.rare.centre_gap != 0) {
+    pad_after_text(s_.rare.centre_gap, !s_.at_line_start);
   }
+  s_.rare.centre_gap = 0;
   write_out(s_.fonts_on);
   put_bytes(p, static_cast<size_t>(n));
   s_.column = static_cast<int16_t>(s_.column + n);
