@@ -120,6 +120,7 @@ void Writer::reset() {
   line_chars_ = 0;
   tab_base_ = kAtLeftMargin;
   tab_set_ = {};
+  soft_return_code_ = kSoftReturn;
   capture_ = {};
   footnote_pending_ = false;
   capture_size_ = 0;
@@ -195,6 +196,9 @@ void Writer::emit(CaptureSet set, const uint8_t* data, size_t n) {
 // need on the way.
 void Writer::dispatch_other_state(const StateRecord& record) {
   using namespace qlxread;
+  // A hyphen held for the line end that the reader hands on next; should
+  // anything else come first, the hyphen is written as it stands.
+  if (soft_return_code_ != kSoftReturn) write_held_hyphen();
   switch (record.state) {
     case ST_HARD_RETURN:
       hard_line_end();
@@ -209,7 +213,7 @@ void Writer::dispatch_other_state(const StateRecord& record) {
       tab_key_code(false);
       break;
     case ST_HYPHEN:
-      single_char(0xA9, true);
+      hyphen(0xA9, 0xAA);
       break;
     case ST_HIGH_CHAR:
       extended_char(record);
@@ -336,7 +340,7 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
       single_char(0x2D, true);
       break;
     case ST_SOFT_HYPHEN:
-      single_char(0xAC, true);
+      hyphen(0xAC, 0xAD);
       break;
     case ST_HARD_SPACE:
       single_char(0xA0, false);
@@ -413,6 +417,7 @@ void Writer::soft_line_end() {
     // letter it left on going on over the line end a moment ago, in the same
     // unread input, and would find so again.
     after_line_end_ = true;
+    if (soft_return_code_ != kSoftReturn) write_held_hyphen();
     hard_return();
     return;
   }
@@ -421,8 +426,14 @@ void Writer::soft_line_end() {
     captured_soft_return();
     return;
   }
-  // Most soft returns: nothing is being captured, the code goes to the file.
-  if (!at_page_start_) put_byte(0x0D);
+  // Most soft returns: nothing is being captured, the code goes to the file:
+  // the soft return, or the code of a hyphen at the line end held for it.
+  if (!at_page_start_) {
+    put_byte(soft_return_code_);
+    soft_return_code_ = kSoftReturn;
+  } else if (soft_return_code_ != kSoftReturn) {
+    write_held_hyphen();
+  }
   line_chars_ = 0;
   tab_base_ = kAtLeftMargin;
   at_page_start_ = false;
@@ -725,6 +736,29 @@ void Writer::indent_code() {
   put_le16(&indent[8], to / 120);
   tab_base_ = to - line_chars_ * 1200 / pitch();
   put_file(indent.data(), indent.size());
+}
+
+// A hyphen or soft hyphen that ends its line: where the line wraps at it, it
+// is WordPerfect's hyphen-at-line-end code (AAh) or soft-hyphen-at-line-end
+// code (ADh), which stands for the hyphen and the soft return together, so
+// that readers keep the word whole ("forward-references"); a hyphen and a
+// soft return show as two words. It is held as the code of the soft return
+// to come; every other line end, or any other state first, writes it as it
+// stands.
+void Writer::hyphen(uint8_t byte, uint8_t at_line_end) {
+  const std::span<const uint8_t> rest = reader_.unread_input();
+  if (!capture_.any() && rest.size() >= 2 && rest[0] == '\r' && rest[1] == '\n') {
+    ensure_page_format();
+    soft_return_code_ = at_line_end;
+    return;
+  }
+  single_char(byte, true);
+}
+
+void Writer::write_held_hyphen() {
+  const uint8_t byte = soft_return_code_ == 0xAA ? 0xA9 : 0xAC;
+  soft_return_code_ = kSoftReturn;
+  put_byte(byte);
 }
 
 void Writer::single_char(uint8_t byte, bool page_format_check) {

@@ -249,6 +249,8 @@ class Writer {
   void record_tab_set(std::span<const int16_t> positions);
   void tab_key_code(bool at_marker);
   void indent_code();
+  void hyphen(uint8_t byte, uint8_t at_line_end);
+  void write_held_hyphen();
   void single_char(uint8_t byte, bool page_format_check);
   void extended_char(const qlxread::StateRecord& record);
 
@@ -336,6 +338,10 @@ class Writer {
   // kAtLeftMargin from each line start on.
   static constexpr int32_t kAtLeftMargin = std::numeric_limits<int32_t>::min();
   int32_t tab_base_ = kAtLeftMargin;
+  // What the next soft return to the file writes: 0Dh, or the code of a
+  // hyphen at the line end (AAh, ADh) that stands for the hyphen and it.
+  static constexpr uint8_t kSoftReturn = 0x0D;
+  uint8_t soft_return_code_ = kSoftReturn;
   // The tab set in force (1/1200 inch, 0 = none), as last written to the body.
   std::array<int16_t, qlxread::kTabStopCount> tab_set_{};
   Capture capture_;

@@ -51,6 +51,43 @@ TEST_F(WriterTest, HardSpaceBeforeAndHyphenAfterThePageFormat) {
   EXPECT_EQ(body(), (Bytes{0xA0} + default_page_format() + Bytes{0xA9, 0xAC, 0x2D}));
 }
 
+// A hyphen or soft hyphen that ends a line which wraps is the hyphen-at-
+// line-end code (AAh) or soft-hyphen-at-line-end code (ADh) in place of the
+// hyphen and the soft return; wherever the line does not wrap there, or
+// anything else comes between, the hyphen stays as it was.
+TEST_F(WriterTest, HyphensAtAWrappedLineEndBecomeTheLineEndCodes) {
+  const std::string long_line(40, 'x');
+  const Bytes kLineEnd = {'\r', '\n'};
+  struct Case {
+    const char* name;
+    int16_t hyphen;
+    Bytes after;  // what the reader holds after the hyphen
+    int16_t next;
+    std::string line;
+    Bytes expected;  // after the line's text
+  };
+  const Case cases[] = {
+      {"hyphen, soft return", ST_HYPHEN, kLineEnd, ST_SOFT_RETURN, long_line, {0xAA}},
+      {"soft hyphen, soft return", ST_SOFT_HYPHEN, kLineEnd, ST_SOFT_RETURN, long_line, {0xAD}},
+      {"short line: hard", ST_HYPHEN, kLineEnd, ST_SOFT_RETURN, "short", {0xA9, 0x0A}},
+      {"hard return", ST_SOFT_HYPHEN, kLineEnd, ST_HARD_RETURN, long_line, {0xAC, 0x0A}},
+      {"another state first", ST_HYPHEN, kLineEnd, ST_DOT_PB, long_line, {0xA9, 0x8A}},
+      {"inside the line", ST_HYPHEN, {'x', '\r'}, ST_SOFT_RETURN, long_line, {0xA9, 0x0D}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    file_.close();
+    writer_.reset();
+    start();
+    text(c.line);
+    reader_.unread = c.after;
+    state(c.hyphen);
+    reader_.unread.clear();
+    state(c.next);
+    EXPECT_EQ(body(), default_page_format() + wpbuild::text(c.line) + c.expected);
+  }
+}
+
 TEST_F(WriterTest, ExtendedCharactersThroughTheTable) {
   start();
   struct Case {
