@@ -81,7 +81,9 @@ void Writer::end_of_aligned_text() {
     return;
   }
   if (s_.centre_run_column >= s_.column && s_.centre_run_column != 0) {
-    if (!(s_.ruler == s_.last_ruler)) {
+    // The run's ruler goes before its line; after text of the line it would
+    // stand inside the line, and is left out.
+    if (!(s_.ruler == s_.last_ruler) && !s_.held_after_text) {
       pend_bytes(s_.ruler.bytes.data(), s_.ruler.length);
       pend_byte(qlx::kCr);
       pend_byte(qlx::kLf);

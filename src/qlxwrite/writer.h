@@ -341,6 +341,7 @@ class Writer {
   void write_dot_line1(uint8_t c, bool has_arg, int32_t n);
   void end_pending_line();
   void flush_pending();
+  void flush_pending_on_new_line();
   void pad_spaces(int16_t n);
   // The spaces a tab, indent, centring or flush-right code owes in front of
   // what follows it: n, but at least one after text of the line.

@@ -35,14 +35,6 @@ std::string ruler(std::vector<std::pair<int, char>> letters, int mark_at = 2) {
   return r + "\r\n";
 }
 
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t at; (at = s.find("\r\n", start)) != std::string::npos; start = at + 2)
-    lines.push_back(s.substr(start, at - start));
-  return lines;
-}
-
 void set_row(fonts::FontTable& table, int row, const char* text) {
   table.rows[row].fill(0);
   std::memcpy(table.rows[row].data(), text, std::strlen(text));
@@ -300,7 +292,7 @@ TEST(WriterNotes, FirstFootnoteGetsTheSeparatorLine) {
   h.text("b").event(ev::footnote_begin, {2}, {0}).text("m").event(ev::note_end).text("c");
   h.event(ev::endnote_begin, {1}, {1}).text("e").event(ev::note_end);
   EXPECT_EQ(h.finish(), kRulerLines + kMargins + "a\r\n" + dot("DH:----------------------------") +
-                            dot("DB") + "n\r\n" + dot("DQ") + note("R:<<00>>") + "b" + dot("DB") +
+                            dot("DB") + "n\r\n" + dot("DQ") + note("R:<<00>>") + "b\r\n" + dot("DB") +
                             "m\r\n" + dot("DQ") + note("R:<<00>>") + "c\r\n" + dot("DE") + "e\r\n" +
                             dot("DQ") + note("R:<<00>>"));
 }
@@ -309,7 +301,7 @@ TEST(WriterNotes, FootnoteRestoresTheFontOfTheBody) {
   Harness h;
   h.prologue().event(ev::font_change, {'F'}, {3}).text("a");
   h.event(ev::footnote_begin, {1}, {0}).text("n").event(ev::note_end).text("b");
-  EXPECT_EQ(h.finish(), kMargins + dot("R:F") + kRulerLines + "a" + dot("DB") + "n\r\n" +
+  EXPECT_EQ(h.finish(), kMargins + dot("R:F") + kRulerLines + "a\r\n" + dot("DB") + "n\r\n" +
                             dot("DQ") + dot("R:F") + "b\r\n");
 }
 
