@@ -176,6 +176,8 @@ class Reader {
   inline void text_run_steps();
   void read_header_text_run(size_t p);
   inline void drop_space_before_line_end(size_t p);
+  size_t font_reference_length(size_t p) const;
+  bool font_reference(size_t p);
   bool dollar_rule(size_t& p);
   bool letter_defined(int letter) const;
 

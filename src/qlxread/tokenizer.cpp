@@ -313,16 +313,20 @@ inline void Reader::text_run_steps() {
   }
   record_.state = ST_TEXT;
   record_.text = buffer_.data() + p;
+  if (p < window_end_ && buffer_[p] == scan::kLookAt && font_reference(p)) return;
 
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
   // the run. Outside header and footer text that is all: one scan finds the
-  // byte that ends the run.
+  // byte that ends the run, but for a "<" that begins no font reference.
   if (!kPlain && pending_.capture_phase != 0) {
     record_.length = 0;
     read_header_text_run(p);
     return;
   }
-  const size_t n = scan::text_length_of<false>(buffer_.data() + p, window_end_ - p);
+  size_t n = scan::text_length_of<false>(buffer_.data() + p, window_end_ - p);
+  while (p + n < window_end_ && buffer_[p + n] == scan::kLookAt &&
+         font_reference_length(p + n) == 0)
+    n += 1 + scan::text_length_of<false>(buffer_.data() + p + n + 1, window_end_ - p - n - 1);
   p += n;
   record_.length = static_cast<uint16_t>(n);
   column_ = static_cast<int16_t>(column_ + n);
@@ -342,6 +346,13 @@ void Reader::read_header_text_run(size_t p) {
     column_ = static_cast<int16_t>(column_ + (p - start));
     if (p >= window_end_) break;
     const uint8_t b = buffer_[p];
+    if (b == scan::kLookAt) {
+      if (font_reference_length(p) != 0) break;  // read next, as a construct of its own
+      ++record_.length;                          // a "<" that begins none is text
+      ++column_;
+      ++p;
+      continue;
+    }
     if (b == '$') {
       if (peek(p + 1) == '$') {
         line_text = false;
@@ -362,6 +373,34 @@ void Reader::read_header_text_run(size_t p) {
 
 // The run ends at p, inside the window, on a byte that ends text: a space
 // before only control bytes and the line end is dropped from it.
+// The inline font reference that wp2qlx writes where a font without a font
+// letter begins: "<<0", the font's number in the document's font list (one
+// or two digits: a document lists at most 100 fonts), ">>". Its length from
+// p, or 0 when the bytes at p are not one.
+size_t Reader::font_reference_length(size_t p) const {
+  if (peek(p + 1) != '<' || peek(p + 2) != '0') return 0;
+  size_t q = p + 3;
+  while (q - p < 5 && peek(q) >= '0' && peek(q) <= '9') ++q;
+  if (q == p + 3 || peek(q) != '>' || peek(q + 1) != '>') return 0;
+  return q + 2 - p;
+}
+
+// A font reference at p hands on ST_FONT_REFERENCE with the font's number in
+// values[0] and the reference's bytes as the text; it takes no column. The
+// line holds text, as it did when the reference was read as text.
+bool Reader::font_reference(size_t p) {
+  const size_t n = font_reference_length(p);
+  if (n == 0) return false;
+  int16_t font = 0;
+  for (size_t q = p + 3; q < p + n - 2; ++q) font = static_cast<int16_t>(font * 10 + (buffer_[q] - '0'));
+  record_.state = ST_FONT_REFERENCE;
+  record_.length = static_cast<uint16_t>(n);
+  record_.values[0] = font;
+  position_ = p + n;
+  if (!index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+  return true;
+}
+
 void Reader::drop_space_before_line_end(size_t p) {
   if (buffer_[p] < 32 && record_.length > 0 && buffer_[p - 1] == ' ') {
     for (size_t q = p; q < window_end_ && buffer_[q] < 32; ++q) {

@@ -4,6 +4,7 @@
 // as styles, tabs, indents and single characters.
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstring>
 
 #include "qlxread/format.h"
@@ -121,6 +122,7 @@ void Writer::reset() {
   tab_base_ = kAtLeftMargin;
   tab_set_ = {};
   soft_return_code_ = kSoftReturn;
+  font_names_ = {};
   capture_ = {};
   footnote_pending_ = false;
   capture_size_ = 0;
@@ -374,6 +376,9 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
       break;
     case ST_ENDNOTES_HERE:
       endnotes_here();
+      break;
+    case ST_FONT_REFERENCE:
+      font_reference(record);
       break;
     case ST_ENDNOTES_STOP:
       write_notice_comment(1, "Endnotes stop printing here");
@@ -661,6 +666,80 @@ void Writer::open_style_marker(char letter) {
   marker.put8(7, name);
   put_file(marker);
   put_file(Code(0xDB, 3, 1));
+}
+
+// ---- Fonts without a letter ----
+
+namespace {
+
+// A name as the comparison takes it: without the spaces around it.
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+// A comment line "<<0" number ">> = " name, as wp2qlx lists the document's
+// fonts without a letter: the name of that font number, for the references
+// in the text.
+void Writer::learn_font_name(std::string_view line) {
+  if (line.substr(0, 3) != "<<0") return;
+  size_t at = 3;
+  int font = 0;
+  while (at < line.size() && at < 5 && line[at] >= '0' && line[at] <= '9')
+    font = font * 10 + (line[at++] - '0');
+  if (at == 3 || line.substr(at, 5) != ">> = " || font >= fonts::kMaxDocumentFonts) return;
+  const std::string_view name = trimmed(line.substr(at + 5));
+  auto& slot = font_names_[static_cast<size_t>(font)];
+  slot.length = static_cast<uint8_t>(std::min(name.size(), slot.name.size()));
+  std::memcpy(slot.name.data(), name.data(), slot.length);
+}
+
+// The font change code of the font a reference names: from the font row of
+// the font definition file ("X = " name, then the code) whose name is the one
+// the document's font list gives that number. Empty when either is missing.
+std::span<const uint8_t> Writer::referenced_font_code(int font) const {
+  if (font < 0 || font >= fonts::kMaxDocumentFonts) return {};
+  const auto& slot = font_names_[static_cast<size_t>(font)];
+  if (slot.length == 0) return {};
+  const std::string_view name(slot.name.data(), slot.length);
+  const int rows = std::min<int>(font_table_.font_count, fonts::kRows);
+  for (int r = fonts::kAttributeRows; r < rows; ++r) {
+    const fonts::Row& row = font_table_.rows[static_cast<size_t>(r)];
+    const std::string_view shown = fonts::row_shown_text(row);
+    if (shown.size() < 4 || shown.substr(1, 3) != " = ") continue;
+    if (!same_name(trimmed(shown.substr(4)), name)) continue;
+    return fonts::row_font_code(row);
+  }
+  return {};
+}
+
+// A font reference is the font change it stands for, where the font is
+// known; otherwise nothing, never the reference's bytes in the text. A
+// comment line keeps it as it stands: the font list itself and the notes
+// of wp2qlx are such lines.
+void Writer::font_reference(const StateRecord& record) {
+  if (capture_.comment_line) {
+    text_run_with_codes(record.text, record.length);
+    return;
+  }
+  const std::span<const uint8_t> code = referenced_font_code(record.values[0]);
+  if (code.empty()) return;
+  if (capture_.any()) {
+    capture_code(code.data(), code.size());
+    return;
+  }
+  ensure_page_format();
+  put_file(code.data(), code.size());
 }
 
 // ---- Tabs, indents, characters ----

@@ -242,6 +242,9 @@ class Writer {
   template <size_t kHeadSize>
   void emit_style(const std::array<uint8_t, kHeadSize>& head, int letter);
   void open_style_marker(char letter);
+  void learn_font_name(std::string_view line);
+  std::span<const uint8_t> referenced_font_code(int font) const;
+  void font_reference(const qlxread::StateRecord& record);
   void tab_code(uint8_t flags, const qlxread::StateRecord& record);
   int32_t left_margin_position() const;
   int32_t line_position() const;
@@ -342,6 +345,13 @@ class Writer {
   // hyphen at the line end (AAh, ADh) that stands for the hyphen and it.
   static constexpr uint8_t kSoftReturn = 0x0D;
   uint8_t soft_return_code_ = kSoftReturn;
+  // The names of the document's fonts without a letter, by number, from its
+  // font list comment lines.
+  struct FontName {
+    std::array<char, fonts::kDisplayNameBytes> name{};
+    uint8_t length = 0;
+  };
+  std::array<FontName, fonts::kMaxDocumentFonts> font_names_{};
   // The tab set in force (1/1200 inch, 0 = none), as last written to the body.
   std::array<int16_t, qlxread::kTabStopCount> tab_set_{};
   Capture capture_;

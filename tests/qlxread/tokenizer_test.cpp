@@ -126,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HardPageRestOfLineDropped", "a" + CRLF + "\x0C\x0Fjunk" + CRLF + "b" + CRLF,
              "\"a\" SOFT_RETURN HARD_PAGE \"b\" HARD_RETURN END"},
         Case{"SoftPageIgnored", "\x0Cjunk" + CRLF + "b" + CRLF, "\"b\" HARD_RETURN END"},
+        // wp2qlx's inline reference to a font without a letter; any other
+        // "<" is text, in a run of its own bytes.
+        Case{"FontReferences", "a<<00>>b <<012>>" + CRLF + "<<07>>" + CRLF,
+             "\"a\" FONT_REFERENCE(0) \"b \" FONT_REFERENCE(12) SOFT_RETURN FONT_REFERENCE(7) "
+             "HARD_RETURN END"},
+        Case{"LessThanSignsThatAreText", "x<y <<a <<0>> <<01> <<0123>><" + CRLF,
+             "\"x<y <<a <<0>> <<01> <<0123>><\" HARD_RETURN END"},
         Case{"EscAndCtrlZIgnored",
              "a\x1B\x1A"
              "b" +

@@ -88,6 +88,45 @@ TEST_F(WriterTest, HyphensAtAWrappedLineEndBecomeTheLineEndCodes) {
   }
 }
 
+// "<<0" number ">>", the reference wp2qlx writes where a font without a
+// letter begins, is that font's change code when the document's font list
+// (its comment lines "<<0n>> = name") and a font row of the font definition
+// file (the same name, in any case, then the code) name the font; otherwise
+// nothing. The comment lines keep the reference as it stands.
+TEST_F(WriterTest, FontReferencesBecomeTheFontChangeOfTheNamedFont) {
+  const Bytes courier = wpbuild::font_change(0, 0x1234);
+  auto& row = fonts_.table.rows[fonts::kAttributeRows];
+  const std::string shown = "? = COURIER 10cpi ";
+  std::copy(shown.begin(), shown.end(), row.begin());
+  std::copy(courier.begin(), courier.end(), row.begin() + static_cast<std::ptrdiff_t>(shown.size()));
+  fonts_.table.font_count = fonts::kAttributeRows + 1;
+  start();
+  const std::string list[] = {"<<03>> = Courier 10cpi", "<<012>> = Helvetica"};
+  Bytes expected;
+  for (const std::string& line : list) {
+    state(ST_COMMENT);
+    const size_t end = line.find('>') + 2;
+    text_ = line.substr(0, end);
+    record_.state = ST_FONT_REFERENCE;
+    record_.text = reinterpret_cast<const uint8_t*>(text_.data());
+    record_.length = static_cast<uint16_t>(end);
+    record_.values[0] = static_cast<int16_t>(std::stoi(line.substr(3)));
+    writer_.dispatch_state(record_);
+    text(line.substr(end));
+    state(ST_HARD_RETURN);
+    const Bytes comment = wpbuild::text(line) + wpbuild::text("\r\n");
+    expected += var(0xD9, 2, static_cast<uint32_t>(3 + comment.size())).byte(6, 1).data(7, comment);
+  }
+  text("a");
+  state(ST_FONT_REFERENCE, 3);   // named, with a font row: its code
+  text("b");
+  state(ST_FONT_REFERENCE, 12);  // named, no font row: nothing
+  state(ST_FONT_REFERENCE, 5);   // not in the list: nothing
+  text("c");
+  EXPECT_EQ(body(), expected + default_page_format() + wpbuild::text("a") + courier +
+                        wpbuild::text("bc"));
+}
+
 TEST_F(WriterTest, ExtendedCharactersThroughTheTable) {
   start();
   struct Case {
