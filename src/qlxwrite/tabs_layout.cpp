@@ -31,9 +31,17 @@ void Writer::tab_action() {
   pad_after_text(static_cast<int16_t>(s_.tab_column - s_.column), !s_.at_line_start);
   // At the start of a line the tab is only spaces: a marker there would
   // define a stop at column 0.
-  if (!s_.at_line_start) put_byte(qlx::kTabStopMarker);
+  if (!s_.at_line_start) put_marker();
   s_.rare.tab_waiting = false;
   s_.rare.stop_run_open = false;
+}
+
+// A tab-stop marker takes a column of its line, as the Quillex reader counts
+// the columns of the stops: uncounted, every marker after the first of a
+// line would stand one column left of its tab stop.
+void Writer::put_marker() {
+  put_byte(qlx::kTabStopMarker);
+  s_.column = static_cast<int16_t>(s_.column + 1);
 }
 
 void Writer::tab_stop_run() {
@@ -77,7 +85,7 @@ void Writer::end_of_aligned_text() {
     pad_spaces(gap);
     if (gap > 0) s_.held_after_text = false;
     write_out_held();
-    put_byte(qlx::kTabStopMarker);
+    put_marker();
     return;
   }
   if (s_.centre_run_column >= s_.column && s_.centre_run_column != 0) {

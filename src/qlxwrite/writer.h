@@ -662,6 +662,7 @@ class Writer {
   }
   void tab_to_column();
   void tab_action();
+  void put_marker();
   void tab_stop_run();
   void centre_run();
   void held_text_step(const uint8_t* p, int16_t n);
