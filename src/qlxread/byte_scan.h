@@ -49,8 +49,8 @@ inline uint32_t text_stops16(const uint8_t* p) {
   // it is negative exactly for those bytes, and the lanes are marked by
   // their sign bits alone.
   const __m128i below = _mm_subs_epi8(reinterpret_cast<__m128i>(v), _mm_set1_epi8(32));
-  Marks16 stops = reinterpret_cast<Marks16>(below) | Marks16(v == qlx::kHyphen) |
-                  Marks16(v == kLookAt);
+  Marks16 stops =
+      reinterpret_cast<Marks16>(below) | Marks16(v == qlx::kHyphen) | Marks16(v == kLookAt);
 #else
   Marks16 stops = (Marks16(v) < 32) | Marks16(v == qlx::kHyphen) | Marks16(v == kLookAt);
 #endif

@@ -392,7 +392,8 @@ bool Reader::font_reference(size_t p) {
   const size_t n = font_reference_length(p);
   if (n == 0) return false;
   int16_t font = 0;
-  for (size_t q = p + 3; q < p + n - 2; ++q) font = static_cast<int16_t>(font * 10 + (buffer_[q] - '0'));
+  for (size_t q = p + 3; q < p + n - 2; ++q)
+    font = static_cast<int16_t>(font * 10 + (buffer_[q] - '0'));
   record_.state = ST_FONT_REFERENCE;
   record_.length = static_cast<uint16_t>(n);
   record_.values[0] = font;

@@ -146,7 +146,8 @@ void Writer::comment() {
     end_pending_line();
     if (end == std::string_view::npos) break;
     // A CR LF pair is one line end.
-    const size_t next = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
+    const size_t next =
+        text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
     text.remove_prefix(next);
     // The return that ends the last line opens no line of its own.
     if (text.empty()) break;

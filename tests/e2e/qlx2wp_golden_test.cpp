@@ -120,8 +120,7 @@ std::vector<GoldenCase> golden_cases() {
        "b\r\n",
        "",
        // The marker's stop is where "a" ends: the tab moves to it.
-       page_format + tab_set({520, 9760}) + txt("a") + tab_key(520, 520) +
-           txt("b") + kHard,
+       page_format + tab_set({520, 9760}) + txt("a") + tab_key(520, 520) + txt("b") + kHard,
        {"a b"}},
       {"HeadersAAndB",
        "\x0b.HL:Left header\r\n\x0b.HR:Right header\r\nBody text.\r\n",

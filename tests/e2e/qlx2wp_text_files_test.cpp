@@ -129,7 +129,11 @@ TEST(Qlx2WpTextFiles, AWordHyphenatedAtAWrappedLineEndStaysOneWord) {
   const std::vector<std::string> got = words(peer.text);
   EXPECT_NE(std::find(got.begin(), got.end(), "forward-references"), got.end()) << peer.text;
   // The soft hyphen stays in the word as the peer shows it (U+00AD).
-  EXPECT_NE(std::find(got.begin(), got.end(), "charac\xc2\xad" "ters"), got.end()) << peer.text;
+  EXPECT_NE(std::find(got.begin(), got.end(),
+                      "charac\xc2\xad"
+                      "ters"),
+            got.end())
+      << peer.text;
 }
 
 }  // namespace

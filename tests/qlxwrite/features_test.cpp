@@ -292,9 +292,9 @@ TEST(WriterNotes, FirstFootnoteGetsTheSeparatorLine) {
   h.text("b").event(ev::footnote_begin, {2}, {0}).text("m").event(ev::note_end).text("c");
   h.event(ev::endnote_begin, {1}, {1}).text("e").event(ev::note_end);
   EXPECT_EQ(h.finish(), kRulerLines + kMargins + "a\r\n" + dot("DH:----------------------------") +
-                            dot("DB") + "n\r\n" + dot("DQ") + note("R:<<00>>") + "b\r\n" + dot("DB") +
-                            "m\r\n" + dot("DQ") + note("R:<<00>>") + "c\r\n" + dot("DE") + "e\r\n" +
-                            dot("DQ") + note("R:<<00>>"));
+                            dot("DB") + "n\r\n" + dot("DQ") + note("R:<<00>>") + "b\r\n" +
+                            dot("DB") + "m\r\n" + dot("DQ") + note("R:<<00>>") + "c\r\n" +
+                            dot("DE") + "e\r\n" + dot("DQ") + note("R:<<00>>"));
 }
 
 TEST(WriterNotes, FootnoteRestoresTheFontOfTheBody) {
@@ -374,8 +374,7 @@ TEST(WriterTabs, PositionsBehindTheTextStillSeparateTheWords) {
        "abcde \x0e"
        "d"},
       {"flush right at the column",
-       [&](Harness& h) { h.text(forty).event(ev::flush_right, {50}).text("xyz"); },
-       forty + " xyz"},
+       [&](Harness& h) { h.text(forty).event(ev::flush_right, {50}).text("xyz"); }, forty + " xyz"},
       {"flush right before a character",
        [&](Harness& h) {
          h.text(forty + "abcde").event(ev::flush_right, {50}).event(ev::extended_character, {0x82});
@@ -411,8 +410,7 @@ TEST(WriterTabs, PositionsBehindTheTextStillSeparateTheWords) {
        },
        "abcdefghij xyz"},
       {"held run that a line end writes out",
-       [](Harness& h) { h.text("abc").event(ev::tab_center, {60}).text("xy"); },
-       "abc xy"},
+       [](Harness& h) { h.text("abc").event(ev::tab_center, {60}).text("xy"); }, "abc xy"},
   };
   for (const Case& c : cases) {
     Harness h;

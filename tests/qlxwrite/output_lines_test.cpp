@@ -39,8 +39,8 @@ TEST(WriterLines, ParagraphEndOnlyAfterTextOutsideNotes) {
   // The hard return right after the note belongs to it: swallowed, and the
   // next line, which ends softly, gets no paragraph end from it.
   h.event(ev::note_end).event(ev::hard_return).text("b").event(ev::line_end);
-  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "a\x14\r\n" + "\r\n" + "x\r\n" + dot("DB") + "n\r\n" +
-                            dot("DQ") + note("R:<<00>>") + "b\r\n");
+  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "a\x14\r\n" + "\r\n" + "x\r\n" + dot("DB") +
+                            "n\r\n" + dot("DQ") + note("R:<<00>>") + "b\r\n");
 }
 
 TEST(WriterLines, NegativePaddingWritesNothingAndLowersTheColumn) {

@@ -98,7 +98,8 @@ TEST_F(WriterTest, FontReferencesBecomeTheFontChangeOfTheNamedFont) {
   auto& row = fonts_.table.rows[fonts::kAttributeRows];
   const std::string shown = "? = COURIER 10cpi ";
   std::copy(shown.begin(), shown.end(), row.begin());
-  std::copy(courier.begin(), courier.end(), row.begin() + static_cast<std::ptrdiff_t>(shown.size()));
+  std::copy(courier.begin(), courier.end(),
+            row.begin() + static_cast<std::ptrdiff_t>(shown.size()));
   fonts_.table.font_count = fonts::kAttributeRows + 1;
   start();
   const std::string list[] = {"<<03>> = Courier 10cpi", "<<012>> = Helvetica"};
@@ -118,13 +119,13 @@ TEST_F(WriterTest, FontReferencesBecomeTheFontChangeOfTheNamedFont) {
     expected += var(0xD9, 2, static_cast<uint32_t>(3 + comment.size())).byte(6, 1).data(7, comment);
   }
   text("a");
-  state(ST_FONT_REFERENCE, 3);   // named, with a font row: its code
+  state(ST_FONT_REFERENCE, 3);  // named, with a font row: its code
   text("b");
   state(ST_FONT_REFERENCE, 12);  // named, no font row: nothing
   state(ST_FONT_REFERENCE, 5);   // not in the list: nothing
   text("c");
-  EXPECT_EQ(body(), expected + default_page_format() + wpbuild::text("a") + courier +
-                        wpbuild::text("bc"));
+  EXPECT_EQ(body(),
+            expected + default_page_format() + wpbuild::text("a") + courier + wpbuild::text("bc"));
 }
 
 TEST_F(WriterTest, ExtendedCharactersThroughTheTable) {
@@ -237,7 +238,7 @@ TEST_F(WriterTest, OpenStyleMarkersForCtrlHAndCtrlQ) {
 // the left margin of 0 moves to a third of an inch.
 TEST_F(WriterTest, TabsAndIndentsMoveToTheNextStop) {
   start();
-  text("Name");  // 400 + 4 characters of 120
+  text("Name");                 // 400 + 4 characters of 120
   state(ST_TAB, 0x1234, 0x56);  // the record's values play no part
   text("Age");
   state(ST_TAB_MARK);
