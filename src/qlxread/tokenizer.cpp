@@ -60,6 +60,7 @@ void Reader::start_document() {
     read_text_run();  // most of a document: looked for before the rarer bytes
   } else if (b == qlx::kHyphen) {
     record_.state = ST_HYPHEN;
+    record_.values[0] = ends_its_line(position_ + 1);
     step();
   } else if (b == qlx::kHardHyphen) {
     record_.state = ST_CHAR_246;
@@ -191,6 +192,7 @@ void Reader::dispatch_control(uint8_t b) {
     }
     case qlx::kSoftHyphen:
       record_.state = ST_SOFT_HYPHEN;
+      record_.values[0] = ends_its_line(position_ + 1);
       break;
     default: {
       const int letter = kLetterOfControlByte[b];
@@ -313,26 +315,44 @@ inline void Reader::text_run_steps() {
   }
   record_.state = ST_TEXT;
   record_.text = buffer_.data() + p;
-  if (p < window_end_ && buffer_[p] == scan::kLookAt && font_reference(p)) return;
 
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
   // the run. Outside header and footer text that is all: one scan finds the
-  // byte that ends the run, but for a "<" that begins no font reference.
+  // byte that ends the run, but for a "<" (a font reference, or text).
   if (!kPlain && pending_.capture_phase != 0) {
     record_.length = 0;
     read_header_text_run(p);
     return;
   }
-  size_t n = scan::text_length_of<false>(buffer_.data() + p, window_end_ - p);
-  while (p + n < window_end_ && buffer_[p + n] == scan::kLookAt &&
-         font_reference_length(p + n) == 0)
-    n += 1 + scan::text_length_of<false>(buffer_.data() + p + n + 1, window_end_ - p - n - 1);
+  const size_t n = scan::text_length_of<false>(buffer_.data() + p, window_end_ - p);
+  if (p + n < window_end_ && buffer_[p + n] == scan::kLookAt) [[unlikely]] {
+    run_past_look_at(p, n);
+    return;
+  }
+  finish_text_run(p, n);
+}
+
+// The run of n bytes from p ends there.
+inline void Reader::finish_text_run(size_t p, size_t n) {
   p += n;
   record_.length = static_cast<uint16_t>(n);
   column_ = static_cast<int16_t>(column_ + n);
   if (p < window_end_) drop_space_before_line_end(p);
   position_ = p;
   if (!index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+}
+
+// The rare text runs that meet a "<", out of line, so that the common run
+// calls nothing. A run of n bytes from p that stopped at a "<": with no
+// bytes before it, a font reference there is handed on instead of the run;
+// otherwise the "<" and the text after it belong to the run, up to the next
+// byte that ends text or a "<" that begins a font reference.
+void Reader::run_past_look_at(size_t p, size_t n) {
+  if (n == 0 && font_reference(p)) return;
+  while (p + n < window_end_ && buffer_[p + n] == scan::kLookAt &&
+         font_reference_length(p + n) == 0)
+    n += 1 + scan::text_length_of<false>(buffer_.data() + p + n + 1, window_end_ - p - n - 1);
+  finish_text_run(p, n);
 }
 
 // The rest of a text run in header and footer text, from p: "$" is looked
@@ -347,8 +367,13 @@ void Reader::read_header_text_run(size_t p) {
     if (p >= window_end_) break;
     const uint8_t b = buffer_[p];
     if (b == scan::kLookAt) {
-      if (font_reference_length(p) != 0) break;  // read next, as a construct of its own
-      ++record_.length;                          // a "<" that begins none is text
+      if (font_reference_length(p) != 0) {
+        // A reference first in the run is handed on in its place; after
+        // text it is read next, as a construct of its own.
+        if (record_.length == 0 && font_reference(p)) return;
+        break;
+      }
+      ++record_.length;  // a "<" that begins none is text
       ++column_;
       ++p;
       continue;

@@ -198,9 +198,6 @@ void Writer::emit(CaptureSet set, const uint8_t* data, size_t n) {
 // need on the way.
 void Writer::dispatch_other_state(const StateRecord& record) {
   using namespace qlxread;
-  // A hyphen held for the line end that the reader hands on next; should
-  // anything else come first, the hyphen is written as it stands.
-  if (soft_return_code_ != kSoftReturn) write_held_hyphen();
   switch (record.state) {
     case ST_HARD_RETURN:
       hard_line_end();
@@ -215,7 +212,7 @@ void Writer::dispatch_other_state(const StateRecord& record) {
       tab_key_code(false);
       break;
     case ST_HYPHEN:
-      hyphen(0xA9, 0xAA);
+      hyphen(record, 0xA9, 0xAA);
       break;
     case ST_HIGH_CHAR:
       extended_char(record);
@@ -228,6 +225,10 @@ void Writer::dispatch_other_state(const StateRecord& record) {
 
 void Writer::dispatch_rare_state(const StateRecord& record) {
   using namespace qlxread;
+  // A hyphen held for the line end: the reader hands on its CR LF next, as a
+  // line end or, first, a line height or .EK line it comes with; before
+  // those, the hyphen is written as it stands.
+  if (soft_return_code_ != kSoftReturn) write_held_hyphen();
   switch (record.state) {
     case ST_ALIGNMENT:
       set_justification(record);
@@ -342,7 +343,7 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
       single_char(0x2D, true);
       break;
     case ST_SOFT_HYPHEN:
-      hyphen(0xAC, 0xAD);
+      hyphen(record, 0xAC, 0xAD);
       break;
     case ST_HARD_SPACE:
       single_char(0xA0, false);
@@ -468,6 +469,7 @@ void Writer::captured_soft_return() {
 }
 
 [[gnu::noinline]] void Writer::hard_line_end() {
+  if (soft_return_code_ != kSoftReturn) write_held_hyphen();
   after_line_end_ = true;
   close_line_fonts();
   hard_return();
@@ -772,13 +774,12 @@ int32_t Writer::line_position() const {
 // further, so that a tab always stands for some room.
 int32_t Writer::next_tab_stop(int32_t position, bool at_too) const {
   const int32_t after = at_too ? position - 1 : position;
-  bool any = false;
+  if (tab_set_[0] == 0) return (after / 600 + 1) * 600;
+  // A tab set lists its stops from the left, and 0 after the last.
   for (int16_t stop : tab_set_) {
-    if (stop == 0) continue;
-    any = true;
+    if (stop == 0) break;
     if (stop > after) return stop;
   }
-  if (!any) return (after / 600 + 1) * 600;
   return position + 1200 / pitch();
 }
 
@@ -823,10 +824,9 @@ void Writer::indent_code() {
 // that readers keep the word whole ("forward-references"); a hyphen and a
 // soft return show as two words. It is held as the code of the soft return
 // to come; every other line end, or any other state first, writes it as it
-// stands.
-void Writer::hyphen(uint8_t byte, uint8_t at_line_end) {
-  const std::span<const uint8_t> rest = reader_.unread_input();
-  if (!capture_.any() && rest.size() >= 2 && rest[0] == '\r' && rest[1] == '\n') {
+// stands. The reader marks the hyphen that its line's CR LF follows.
+void Writer::hyphen(const StateRecord& record, uint8_t byte, uint8_t at_line_end) {
+  if (record.values[0] != 0 && !capture_.any()) {
     ensure_page_format();
     soft_return_code_ = at_line_end;
     return;

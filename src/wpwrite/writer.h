@@ -252,7 +252,7 @@ class Writer {
   void record_tab_set(std::span<const int16_t> positions);
   void tab_key_code(bool at_marker);
   void indent_code();
-  void hyphen(uint8_t byte, uint8_t at_line_end);
+  void hyphen(const qlxread::StateRecord& record, uint8_t byte, uint8_t at_line_end);
   void write_held_hyphen();
   void single_char(uint8_t byte, bool page_format_check);
   void extended_char(const qlxread::StateRecord& record);

@@ -139,6 +139,27 @@ INSTANTIATE_TEST_SUITE_P(
                  CRLF,
              "\"a\" \"b\" HARD_RETURN END"}));
 
+// A hyphen or soft hyphen that its line's CR LF follows is marked so
+// (values[0] = 1): the writer makes it the line-end hyphen code.
+TEST_F(ReaderTest, HyphenBeforeTheLineEndIsMarked) {
+  struct Case {
+    std::string input;
+    int16_t state;
+    int16_t mark;
+  };
+  const Case cases[] = {{"forward-" + CRLF + "references" + CRLF, ST_HYPHEN, 1},
+                        {"long-duration" + CRLF, ST_HYPHEN, 0},
+                        {"charac\x1d" + CRLF + "ters" + CRLF, ST_SOFT_HYPHEN, 1},
+                        {"charac\x1dters" + CRLF, ST_SOFT_HYPHEN, 0},
+                        {"a- " + CRLF, ST_HYPHEN, 0}};
+  for (const Case& c : cases) {
+    open(c.input);
+    const Step hyphen = first_of(run(), c.state);
+    EXPECT_EQ(hyphen.state, c.state) << c.input;
+    EXPECT_EQ(hyphen.value, c.mark) << c.input;
+  }
+}
+
 TEST_F(ReaderTest, FontJDefinedTogglesInsteadOfMarker) {
   letters_.letters['J' - 'A'].attribute = 5;
   open(

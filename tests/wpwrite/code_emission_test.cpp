@@ -57,22 +57,21 @@ TEST_F(WriterTest, HardSpaceBeforeAndHyphenAfterThePageFormat) {
 // anything else comes between, the hyphen stays as it was.
 TEST_F(WriterTest, HyphensAtAWrappedLineEndBecomeTheLineEndCodes) {
   const std::string long_line(40, 'x');
-  const Bytes kLineEnd = {'\r', '\n'};
   struct Case {
     const char* name;
     int16_t hyphen;
-    Bytes after;  // what the reader holds after the hyphen
+    int16_t ends_line;  // the reader's mark: the line's CR LF follows
     int16_t next;
     std::string line;
     Bytes expected;  // after the line's text
   };
   const Case cases[] = {
-      {"hyphen, soft return", ST_HYPHEN, kLineEnd, ST_SOFT_RETURN, long_line, {0xAA}},
-      {"soft hyphen, soft return", ST_SOFT_HYPHEN, kLineEnd, ST_SOFT_RETURN, long_line, {0xAD}},
-      {"short line: hard", ST_HYPHEN, kLineEnd, ST_SOFT_RETURN, "short", {0xA9, 0x0A}},
-      {"hard return", ST_SOFT_HYPHEN, kLineEnd, ST_HARD_RETURN, long_line, {0xAC, 0x0A}},
-      {"another state first", ST_HYPHEN, kLineEnd, ST_DOT_PB, long_line, {0xA9, 0x8A}},
-      {"inside the line", ST_HYPHEN, {'x', '\r'}, ST_SOFT_RETURN, long_line, {0xA9, 0x0D}},
+      {"hyphen, soft return", ST_HYPHEN, 1, ST_SOFT_RETURN, long_line, {0xAA}},
+      {"soft hyphen, soft return", ST_SOFT_HYPHEN, 1, ST_SOFT_RETURN, long_line, {0xAD}},
+      {"short line: hard", ST_HYPHEN, 1, ST_SOFT_RETURN, "short", {0xA9, 0x0A}},
+      {"hard return", ST_SOFT_HYPHEN, 1, ST_HARD_RETURN, long_line, {0xAC, 0x0A}},
+      {"another state first", ST_HYPHEN, 1, ST_DOT_PB, long_line, {0xA9, 0x8A}},
+      {"inside the line", ST_HYPHEN, 0, ST_SOFT_RETURN, long_line, {0xA9, 0x0D}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,9 +79,7 @@ TEST_F(WriterTest, HyphensAtAWrappedLineEndBecomeTheLineEndCodes) {
     writer_.reset();
     start();
     text(c.line);
-    reader_.unread = c.after;
-    state(c.hyphen);
-    reader_.unread.clear();
+    state(c.hyphen, c.ends_line);
     state(c.next);
     EXPECT_EQ(body(), default_page_format() + wpbuild::text(c.line) + c.expected);
   }
