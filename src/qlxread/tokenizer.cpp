@@ -396,8 +396,6 @@ void Reader::read_header_text_run(size_t p) {
   if (line_text && !index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
 }
 
-// The run ends at p, inside the window, on a byte that ends text: a space
-// before only control bytes and the line end is dropped from it.
 // The inline font reference that wp2qlx writes where a font without a font
 // letter begins: "<<0", the font's number in the document's font list (one
 // or two digits: a document lists at most 100 fonts), ">>". Its length from
@@ -427,6 +425,8 @@ bool Reader::font_reference(size_t p) {
   return true;
 }
 
+// The run ends at p, inside the window, on a byte that ends text: a space
+// before only control bytes and the line end is dropped from it.
 void Reader::drop_space_before_line_end(size_t p) {
   if (buffer_[p] < 32 && record_.length > 0 && buffer_[p - 1] == ' ') {
     for (size_t q = p; q < window_end_ && buffer_[q] < 32; ++q) {
