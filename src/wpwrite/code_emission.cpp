@@ -85,9 +85,14 @@ constexpr auto kPlainStyleOff = style_piece(kStyleOff, 0);
 constexpr auto kAttributeStyleOn = style_piece(kStyleOn, 0xC3);
 constexpr auto kAttributeStyleOff = style_piece(kStyleOff, 0xC4);
 
-void put_le16(uint8_t* at, int32_t value) {
+// A position field of a tab or indent code. A Quillex line that WordPerfect
+// wraps reaches positions beyond the paper, which readers that take them as
+// they stand place as far right as the line's characters reach (wp2qlx does
+// so); past 7FFFh they would read a negative position, so they stop there.
+void put_position(uint8_t* at, int32_t value) {
+  value = std::clamp(value, 0, 0x7FFF);
   at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> 8);
+  at[1] = static_cast<uint8_t>(value >> 8);
 }
 
 bool valid_letter(int letter) {
@@ -799,9 +804,9 @@ void Writer::tab_key_code(bool at_marker) {
   const int32_t from = line_position();
   const int32_t to = next_tab_stop(from, at_marker);
   std::array<uint8_t, 9> tab{0xC1, 0x02, 0, 0, 0, 0, 0, 0, 0xC1};
-  put_le16(&tab[2], from);
-  put_le16(&tab[4], to);
-  put_le16(&tab[6], to / 120);
+  put_position(&tab[2], from);
+  put_position(&tab[4], to);
+  put_position(&tab[6], to / 120);
   tab_base_ = to - line_chars_ * 1200 / pitch();
   emit(CaptureSet::block, tab.data(), tab.size());
 }
@@ -810,10 +815,10 @@ void Writer::indent_code() {
   const int32_t from = line_position();
   const int32_t to = next_tab_stop(from, false);
   std::array<uint8_t, 11> indent{0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC2};
-  put_le16(&indent[2], from);
-  put_le16(&indent[4], to);
-  put_le16(&indent[6], to);
-  put_le16(&indent[8], to / 120);
+  put_position(&indent[2], from);
+  put_position(&indent[4], to);
+  put_position(&indent[6], to);
+  put_position(&indent[8], to / 120);
   tab_base_ = to - line_chars_ * 1200 / pitch();
   put_file(indent.data(), indent.size());
 }

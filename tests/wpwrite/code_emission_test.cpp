@@ -250,6 +250,19 @@ TEST_F(WriterTest, TabsAndIndentsMoveToTheNextStop) {
                      Bytes{0xC1, 0xE0, 0, 0, 0, 0, 0, 0, 0xC1} + kHard + tab_key(400, 600)));
 }
 
+// A Quillex line that WordPerfect wraps reaches positions beyond the paper:
+// the position fields stop at 7FFFh, where a reader would take them as
+// negative; the stop in tenths of an inch is as computed.
+TEST_F(WriterTest, TabPositionsStopAt7FFFh) {
+  start();
+  const std::string long_line(300, 'x');  // 400 + 300 characters of 120: 36400
+  text(long_line);
+  state(ST_TAB);
+  // The next stop is 36600, 305 tenths of an inch (0131h).
+  const Bytes tab = {0xC1, 0x02, 0xFF, 0x7F, 0xFF, 0x7F, 0x31, 0x01, 0xC1};
+  EXPECT_EQ(body(), default_page_format() + wpbuild::text(long_line) + tab);
+}
+
 // A tab-stop marker may stand at the very position the text before it
 // reaches, since the spaces before a marker are taken out when its line is
 // read: it moves to that stop, where a Tab key moves on to the next.
