@@ -765,11 +765,16 @@ int32_t Writer::left_margin_position() const {
   return wp_left_margin_ + (wp_left_margin_ == 0 || margin_shift_ ? kMarginShift : 0);
 }
 
+// The width of the characters written on the line, each a character width
+// of the pitch, in 1/1200 inch.
+int32_t Writer::line_chars_width() const {
+  return line_chars_ * 1200 / pitch();
+}
+
 // Where the next character of the line stands, in 1/1200 inch from the paper
-// edge: the left margin or the last tab stop reached, and the characters
-// written since, each a character width of the pitch.
-int32_t Writer::line_position() const {
-  const int32_t chars = line_chars_ * 1200 / pitch();
+// edge: the left margin or the last tab stop reached, and the width of the
+// characters written since (`chars`, line_chars_width).
+int32_t Writer::line_position(int32_t chars) const {
   return tab_base_ == kAtLeftMargin ? left_margin_position() + chars : tab_base_ + chars;
 }
 
@@ -801,25 +806,27 @@ void Writer::record_tab_set(std::span<const int16_t> positions) {
 // tab-stop marker stands at its own stop, which the text before it may just
 // reach (the spaces before a marker are taken out when its line is read).
 void Writer::tab_key_code(bool at_marker) {
-  const int32_t from = line_position();
+  const int32_t chars = line_chars_width();
+  const int32_t from = line_position(chars);
   const int32_t to = next_tab_stop(from, at_marker);
   std::array<uint8_t, 9> tab{0xC1, 0x02, 0, 0, 0, 0, 0, 0, 0xC1};
   put_position(&tab[2], from);
   put_position(&tab[4], to);
   put_position(&tab[6], to / 120);
-  tab_base_ = to - line_chars_ * 1200 / pitch();
+  tab_base_ = to - chars;
   emit(CaptureSet::block, tab.data(), tab.size());
 }
 
 void Writer::indent_code() {
-  const int32_t from = line_position();
+  const int32_t chars = line_chars_width();
+  const int32_t from = line_position(chars);
   const int32_t to = next_tab_stop(from, false);
   std::array<uint8_t, 11> indent{0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC2};
   put_position(&indent[2], from);
   put_position(&indent[4], to);
   put_position(&indent[6], to);
   put_position(&indent[8], to / 120);
-  tab_base_ = to - line_chars_ * 1200 / pitch();
+  tab_base_ = to - chars;
   put_file(indent.data(), indent.size());
 }
 

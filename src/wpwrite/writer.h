@@ -247,7 +247,8 @@ class Writer {
   void font_reference(const qlxread::StateRecord& record);
   void tab_code(uint8_t flags, const qlxread::StateRecord& record);
   int32_t left_margin_position() const;
-  int32_t line_position() const;
+  int32_t line_chars_width() const;
+  int32_t line_position(int32_t chars) const;
   int32_t next_tab_stop(int32_t position, bool at_too) const;
   void record_tab_set(std::span<const int16_t> positions);
   void tab_key_code(bool at_marker);
