@@ -186,17 +186,18 @@ void Writer::hanging_tab_set() {
   s_.tab_set_paragraph = true;
 }
 
-// An indent at or before the column that text of the line has reached moves
-// nothing, but still stands between two words: the next text or character
-// pads one space, as for a centring gap.
-void Writer::owe_space_before_indent(int16_t d) {
-  if (!s_.at_line_start && d <= s_.column) s_.rare.centre_gap = -1;
+// A positioning code after text of the line that moves nothing still stands
+// between two words: the next text or character pads one space, as for a
+// centring gap. So does an indent at or before the column the text has
+// reached, and a right tab, which moves nothing at all in the line.
+void Writer::owe_space() {
+  if (!s_.at_line_start) s_.rare.centre_gap = -1;
 }
 
 void Writer::left_indent() {
   const int16_t lm = format_.left_margin;
   const auto d = static_cast<int16_t>(ev_->value[0] - lm);
-  owe_space_before_indent(d);
+  if (d <= s_.column) owe_space();
   if (d <= 0) {
     s_.indent = 0;
     return;
@@ -218,7 +219,7 @@ void Writer::left_indent() {
 void Writer::left_right_indent() {
   const int16_t lm = format_.left_margin;
   const auto d = static_cast<int16_t>(ev_->value[0] - lm);
-  owe_space_before_indent(d);
+  if (d <= s_.column) owe_space();
   if (d <= 0) {
     s_.indent = 0;
     return;
@@ -242,6 +243,7 @@ void Writer::end_of_indent() {
 }
 
 void Writer::right_tab() {
+  owe_space();
   if (s_.indent_just_set) {
     put_letter(s_.ruler, 1, 'P');
     s_.ruler_is_last = false;

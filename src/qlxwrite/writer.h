@@ -552,7 +552,7 @@ class Writer {
   void set_justification(uint8_t letter);
   void tab_set();
   void hanging_tab_set();
-  void owe_space_before_indent(int16_t d);
+  void owe_space();
   void left_indent();
   void left_right_indent();
   void end_of_indent();
