@@ -395,8 +395,7 @@ TEST(WriterTabs, PositionsBehindTheTextStillSeparateTheWords) {
        [](Harness& h) { h.text("Contains:").event(ev::indent_left_right, {5}).text("ASCII"); },
        "Contains: ASCII"},
       {"right tab after text",
-       [](Harness& h) { h.text("abc").event(ev::tab_right, {30}).text("d"); },
-       "abc d"},
+       [](Harness& h) { h.text("abc").event(ev::tab_right, {30}).text("d"); }, "abc d"},
       {"tab-stop run that passes its stop",
        [](Harness& h) {
          h.text("abcdefgh").event(ev::tab_center, {15}).text("xy").event(ev::end_of_aligned_text);
