@@ -33,7 +33,12 @@ inline constexpr auto kTextByte = [] {
   return text;
 }();
 
-// The lanes of the sixteen bytes at p that end text: bit i for p[i].
+// "<" stops a scan of text, though it is text: the reader looks at it, as it
+// may begin a font reference ("<<0", digits, ">>").
+constexpr uint8_t kLookAt = '<';
+
+// The lanes of the sixteen bytes at p that end text or are to be looked at:
+// bit i for p[i].
 template <bool kHeader>
 inline uint32_t text_stops16(const uint8_t* p) {
   const Vector16 v = load16(p);
@@ -44,16 +49,17 @@ inline uint32_t text_stops16(const uint8_t* p) {
   // it is negative exactly for those bytes, and the lanes are marked by
   // their sign bits alone.
   const __m128i below = _mm_subs_epi8(reinterpret_cast<__m128i>(v), _mm_set1_epi8(32));
-  Marks16 stops = reinterpret_cast<Marks16>(below) | Marks16(v == qlx::kHyphen);
+  Marks16 stops =
+      reinterpret_cast<Marks16>(below) | Marks16(v == qlx::kHyphen) | Marks16(v == kLookAt);
 #else
-  Marks16 stops = (Marks16(v) < 32) | Marks16(v == qlx::kHyphen);
+  Marks16 stops = (Marks16(v) < 32) | Marks16(v == qlx::kHyphen) | Marks16(v == kLookAt);
 #endif
   if constexpr (kHeader) stops |= Marks16(v == '$');
   return marked_lanes(stops);
 }
 
-// The number of text bytes at the start of p[0..n); in header and footer
-// text (kHeader) "$" ends the text too.
+// The number of text bytes at the start of p[0..n) before the first "<";
+// in header and footer text (kHeader) "$" ends the text too.
 template <bool kHeader>
 inline size_t text_length_of(const uint8_t* p, size_t n) {
   // Most runs end inside their first sixteen bytes: those are looked at
@@ -68,7 +74,7 @@ inline size_t text_length_of(const uint8_t* p, size_t n) {
     const uint32_t lanes = text_stops16<kHeader>(p + i);
     if (lanes != 0) return i + static_cast<size_t>(std::countr_zero(lanes));
   }
-  while (i < n && is_text(p[i], kHeader)) ++i;
+  while (i < n && is_text(p[i], kHeader) && p[i] != kLookAt) ++i;
   return i;
 }
 

@@ -189,6 +189,12 @@ class Reader {
   inline void text_run_steps();
   void read_header_text_run(size_t p);
   inline void drop_space_before_line_end(size_t p);
+  inline void finish_text_run(size_t p, size_t n);
+  [[gnu::noinline]] void run_past_look_at(size_t p, size_t n);
+  size_t font_reference_length(size_t p) const;
+  bool font_reference(size_t p);
+  // 1 when the line's CR LF stands at p (a hyphen there ends its line), else 0.
+  int16_t ends_its_line(size_t p) const { return peek(p) == qlx::kCr && peek(p + 1) == qlx::kLf; }
   bool dollar_rule(size_t& p);
   bool letter_defined(int letter) const;
 

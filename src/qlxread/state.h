@@ -88,6 +88,8 @@ enum State : int16_t {
   ST_ORIENTATION = 136,
   ST_ENDNOTES_HERE = 137,
   ST_ENDNOTES_STOP = 138,
+  // "<<0" digits ">>": the inline reference to a font without a font letter.
+  ST_FONT_REFERENCE = 139,
 };
 
 // values[0] of an ST_HIGH_CHAR: a code page 437 byte 128-255, or this for a

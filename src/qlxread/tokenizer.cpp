@@ -61,6 +61,7 @@ void Reader::start_document() {
     read_text_run();  // most of a document: looked for before the rarer bytes
   } else if (b == qlx::kHyphen) {
     record_.state = ST_HYPHEN;
+    record_.values[0] = ends_its_line(position_ + 1);
     step();
   } else if (b == qlx::kHardHyphen) {
     record_.state = ST_CHAR_246;
@@ -218,6 +219,7 @@ void Reader::dispatch_control(uint8_t b) {
     }
     case qlx::kSoftHyphen:
       record_.state = ST_SOFT_HYPHEN;
+      record_.values[0] = ends_its_line(position_ + 1);
       break;
     default: {
       const int letter = kLetterOfControlByte[b];
@@ -326,19 +328,41 @@ inline void Reader::text_run_steps() {
 
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
   // the run. Outside header and footer text that is all: one scan finds the
-  // byte that ends the run.
+  // byte that ends the run, but for a "<" (a font reference, or text).
   if (!kPlain && pending_.capture_phase != 0) {
     record_.length = 0;
     read_header_text_run(p);
     return;
   }
   const size_t n = scan::text_length_of<false>(buffer_.data() + p, window_end_ - p);
+  if (p + n < window_end_ && buffer_[p + n] == scan::kLookAt) [[unlikely]] {
+    run_past_look_at(p, n);
+    return;
+  }
+  finish_text_run(p, n);
+}
+
+// The run of n bytes from p ends there.
+inline void Reader::finish_text_run(size_t p, size_t n) {
   p += n;
   record_.length = static_cast<uint16_t>(n);
   column_ = static_cast<int16_t>(column_ + n);
   if (p < window_end_) drop_space_before_line_end(p);
   position_ = p;
   if (!index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+}
+
+// The rare text runs that meet a "<", out of line, so that the common run
+// calls nothing. A run of n bytes from p that stopped at a "<": with no
+// bytes before it, a font reference there is handed on instead of the run;
+// otherwise the "<" and the text after it belong to the run, up to the next
+// byte that ends text or a "<" that begins a font reference.
+void Reader::run_past_look_at(size_t p, size_t n) {
+  if (n == 0 && font_reference(p)) return;
+  while (p + n < window_end_ && buffer_[p + n] == scan::kLookAt &&
+         font_reference_length(p + n) == 0)
+    n += 1 + scan::text_length_of<false>(buffer_.data() + p + n + 1, window_end_ - p - n - 1);
+  finish_text_run(p, n);
 }
 
 // The rest of a text run in header and footer text, from p: "$" is looked
@@ -352,6 +376,18 @@ void Reader::read_header_text_run(size_t p) {
     column_ = static_cast<int16_t>(column_ + (p - start));
     if (p >= window_end_) break;
     const uint8_t b = buffer_[p];
+    if (b == scan::kLookAt) {
+      if (font_reference_length(p) != 0) {
+        // A reference first in the run is handed on in its place; after
+        // text it is read next, as a construct of its own.
+        if (record_.length == 0 && font_reference(p)) return;
+        break;
+      }
+      ++record_.length;  // a "<" that begins none is text
+      ++column_;
+      ++p;
+      continue;
+    }
     if (b == '$') {
       if (peek(p + 1) == '$') {
         line_text = false;
@@ -368,6 +404,35 @@ void Reader::read_header_text_run(size_t p) {
   }
   position_ = p;
   if (line_text && !index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+}
+
+// The inline font reference that wp2qlx writes where a font without a font
+// letter begins: "<<0", the font's number in the document's font list (one
+// or two digits: a document lists at most 100 fonts), ">>". Its length from
+// p, or 0 when the bytes at p are not one.
+size_t Reader::font_reference_length(size_t p) const {
+  if (peek(p + 1) != '<' || peek(p + 2) != '0') return 0;
+  size_t q = p + 3;
+  while (q - p < 5 && peek(q) >= '0' && peek(q) <= '9') ++q;
+  if (q == p + 3 || peek(q) != '>' || peek(q + 1) != '>') return 0;
+  return q + 2 - p;
+}
+
+// A font reference at p hands on ST_FONT_REFERENCE with the font's number in
+// values[0] and the reference's bytes as the text; it takes no column. The
+// line holds text, as it did when the reference was read as text.
+bool Reader::font_reference(size_t p) {
+  const size_t n = font_reference_length(p);
+  if (n == 0) return false;
+  int16_t font = 0;
+  for (size_t q = p + 3; q < p + n - 2; ++q)
+    font = static_cast<int16_t>(font * 10 + (buffer_[q] - '0'));
+  record_.state = ST_FONT_REFERENCE;
+  record_.length = static_cast<uint16_t>(n);
+  record_.values[0] = font;
+  position_ = p + n;
+  if (!index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
+  return true;
 }
 
 // The run ends at p, inside the window, on a byte that ends text: a space

@@ -308,11 +308,11 @@ void Writer::write_text_aside(const uint8_t* p, size_t size) {
     return;
   }
   if (s_.rare.flush_gap != 0) {
-    pad_spaces(static_cast<int16_t>(s_.rare.flush_gap - n));
+    pad_after_text(static_cast<int16_t>(s_.rare.flush_gap - n), !s_.at_line_start);
     s_.rare.flush_gap = 0;
   }
   if (s_.rare.centre_gap != 0) {
-    pad_spaces(s_.rare.centre_gap);
+    pad_after_text(s_.rare.centre_gap, !s_.at_line_start);
     s_.rare.centre_gap = 0;
   }
   if (s_.rare.tab_waiting) tab_action();
@@ -347,10 +347,10 @@ void Writer::write_character_aside(uint8_t c) {
     pend_byte(c);
     return;
   } else if (s_.rare.flush_gap != 0) {
-    pad_spaces(s_.rare.flush_gap);
+    pad_after_text(s_.rare.flush_gap, !s_.at_line_start);
     s_.rare.flush_gap = 0;
   } else if (s_.rare.centre_gap != 0) {
-    pad_spaces(s_.rare.centre_gap);
+    pad_after_text(s_.rare.centre_gap, !s_.at_line_start);
     s_.rare.centre_gap = 0;
   }
   write_out(s_.fonts_on);

@@ -202,7 +202,7 @@ void Writer::footnote_begin() {
   pend_byte('B');
   pend_byte(qlx::kCr);
   pend_byte(qlx::kLf);
-  flush_pending();
+  flush_pending_on_new_line();
   s_.saved_font = s_.last_font;
   s_.in_note = true;
   s_.footnote_seen = true;

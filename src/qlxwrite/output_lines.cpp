@@ -102,6 +102,20 @@ void Writer::end_pending_line() {
   if (!s_.line_open) flush_pending();
 }
 
+// A dot-command or ruler line always starts a Quillex line: lines that go to
+// the file at once end the text line that stands open first (a footnote in
+// the middle of a paragraph), never follow its text on the same line.
+void Writer::flush_pending_on_new_line() {
+  if (s_.line_open) {
+    put_byte(qlx::kCr);
+    put_byte(qlx::kLf);
+    s_.line_open = false;
+    s_.at_line_start = true;
+    s_.column = 0;
+  }
+  flush_pending();
+}
+
 void Writer::flush_pending() {
   auto& p = s_.pending_lines;
   // pend_byte leaves every NUL out of the pending lines.

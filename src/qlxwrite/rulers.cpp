@@ -186,9 +186,18 @@ void Writer::hanging_tab_set() {
   s_.tab_set_paragraph = true;
 }
 
+// A positioning code after text of the line that moves nothing still stands
+// between two words: the next text or character pads one space, as for a
+// centring gap. So does an indent at or before the column the text has
+// reached, and a right tab, which moves nothing at all in the line.
+void Writer::owe_space() {
+  if (!s_.at_line_start) s_.rare.centre_gap = -1;
+}
+
 void Writer::left_indent() {
   const int16_t lm = format_.left_margin;
   const auto d = static_cast<int16_t>(ev_->value[0] - lm);
+  if (d <= s_.column) owe_space();
   if (d <= 0) {
     s_.indent = 0;
     return;
@@ -210,6 +219,7 @@ void Writer::left_indent() {
 void Writer::left_right_indent() {
   const int16_t lm = format_.left_margin;
   const auto d = static_cast<int16_t>(ev_->value[0] - lm);
+  if (d <= s_.column) owe_space();
   if (d <= 0) {
     s_.indent = 0;
     return;
@@ -233,6 +243,7 @@ void Writer::end_of_indent() {
 }
 
 void Writer::right_tab() {
+  owe_space();
   if (s_.indent_just_set) {
     put_letter(s_.ruler, 1, 'P');
     s_.ruler_is_last = false;
@@ -264,7 +275,10 @@ void Writer::write_indented_text(const uint8_t* p, int16_t n) {
     tab_action();
   } else if (s_.column < s_.indent && !s_.suppress_indent) {
     pad_spaces(static_cast<int16_t>(s_.indent - s_.column));
+  } else if (s_.rare.centre_gap != 0) {
+    pad_after_text(s_.rare.centre_gap, !s_.at_line_start);
   }
+  s_.rare.centre_gap = 0;
   write_out(s_.fonts_on);
   put_bytes(p, static_cast<size_t>(n));
   s_.column = static_cast<int16_t>(s_.column + n);

@@ -28,23 +28,33 @@ void Writer::tab_to_column() {
 void Writer::tab_action() {
   if (format_.table_mode) return;
   emit_ruler();
-  pad_spaces(static_cast<int16_t>(s_.tab_column - s_.column));
+  pad_after_text(static_cast<int16_t>(s_.tab_column - s_.column), !s_.at_line_start);
   // At the start of a line the tab is only spaces: a marker there would
   // define a stop at column 0.
-  if (!s_.at_line_start) put_byte(qlx::kTabStopMarker);
+  if (!s_.at_line_start) put_marker();
   s_.rare.tab_waiting = false;
   s_.rare.stop_run_open = false;
+}
+
+// A tab-stop marker takes a column of its line, as the Quillex reader counts
+// the columns of the stops: uncounted, every marker after the first of a
+// line would stand one column left of its tab stop.
+void Writer::put_marker() {
+  put_byte(qlx::kTabStopMarker);
+  s_.column = static_cast<int16_t>(s_.column + 1);
 }
 
 void Writer::tab_stop_run() {
   s_.stop_run_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin + 1);
   s_.rare.stop_run_open = true;
+  s_.held_after_text = !s_.at_line_start;
 }
 
 void Writer::centre_run() {
   if (format_.table_mode) return;
   s_.centre_run_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin);
   s_.rare.centre_run_open = true;
+  s_.held_after_text = !s_.at_line_start;
 }
 
 void Writer::held_text_step(const uint8_t* p, int16_t n) {
@@ -71,19 +81,25 @@ void Writer::end_of_aligned_text() {
   }
   if (s_.rare.stop_run_open && s_.stop_run_column >= s_.column) {
     // column already counts the held text: it ends just before the stop.
-    pad_spaces(static_cast<int16_t>(s_.stop_run_column - s_.column));
+    const auto gap = static_cast<int16_t>(s_.stop_run_column - s_.column);
+    pad_spaces(gap);
+    if (gap > 0) s_.held_after_text = false;
     write_out_held();
-    put_byte(qlx::kTabStopMarker);
+    put_marker();
     return;
   }
   if (s_.centre_run_column >= s_.column && s_.centre_run_column != 0) {
-    if (!(s_.ruler == s_.last_ruler)) {
+    // The run's ruler goes before its line; after text of the line it would
+    // stand inside the line, and is left out.
+    if (!(s_.ruler == s_.last_ruler) && !s_.held_after_text) {
       pend_bytes(s_.ruler.bytes.data(), s_.ruler.length);
       pend_byte(qlx::kCr);
       pend_byte(qlx::kLf);
       flush_pending();
     }
-    pad_spaces(static_cast<int16_t>(s_.centre_run_column - s_.column - 1));
+    const auto gap = static_cast<int16_t>(s_.centre_run_column - s_.column - 1);
+    pad_spaces(gap);
+    if (gap > 0) s_.held_after_text = false;
     write_out_held();
     return;
   }
@@ -96,7 +112,13 @@ void Writer::flush_right() {
     return;
   }
   if (format_.table_mode) return;
-  s_.rare.flush_gap = static_cast<int16_t>(ev_->value[0] - s_.ruler_left - s_.column);
+  s_.rare.flush_gap = owed_gap(ev_->value[0] - s_.ruler_left - s_.column);
+}
+
+// A gap of 0 is none; after text of the line it is -1 instead, which pads
+// the one space that keeps the code from joining two words.
+int16_t Writer::owed_gap(int gap) const {
+  return static_cast<int16_t>(gap == 0 && !s_.at_line_start ? -1 : gap);
 }
 
 void Writer::center_on_position() {
@@ -106,7 +128,7 @@ void Writer::center_on_position() {
     return;
   }
   if (format_.table_mode) return;
-  s_.rare.centre_gap = static_cast<int16_t>(ev_->value[0] - s_.ruler_left - s_.column);
+  s_.rare.centre_gap = owed_gap(ev_->value[0] - s_.ruler_left - s_.column);
 }
 
 // Cell positions of a WordPerfect table: each column's width in columns plus

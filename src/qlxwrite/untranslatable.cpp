@@ -134,10 +134,24 @@ void Writer::table_end() {
   end_line();
 }
 
+// A WordPerfect comment's returns (0Ah hard, 0Dh soft) break its text into
+// lines: each becomes a comment line of its own, as a return byte inside a
+// Quillex line would end the line there and join the words on both sides.
 void Writer::comment() {
-  pend_dot('.');
-  pend_string(up_to_nul(event_text()));
-  end_pending_line();
+  std::string_view text = up_to_nul(event_text());
+  for (;;) {
+    const size_t end = text.find_first_of("\n\r");
+    pend_dot('.');
+    pend_string(text.substr(0, end));
+    end_pending_line();
+    if (end == std::string_view::npos) break;
+    // A CR LF pair is one line end.
+    const size_t next =
+        text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
+    text.remove_prefix(next);
+    // The return that ends the last line opens no line of its own.
+    if (text.empty()) break;
+  }
 }
 
 // A dot-command line with the command letter U, which Quillex ignores. It is

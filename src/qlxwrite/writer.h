@@ -236,6 +236,9 @@ struct WriterState {
   bool pending_dropping = false;  // a line that did not fit is being left out
   ByteBuffer<kFontBufferBytes> fonts_on, fonts_off;
   ByteBuffer<kHeldBytes> held_text;
+  // The held run began after text of its line: written out without padding
+  // it owes a space, so that it never runs into that text.
+  bool held_after_text = false;
 };
 
 class Writer {
@@ -338,7 +341,11 @@ class Writer {
   void write_dot_line1(uint8_t c, bool has_arg, int32_t n);
   void end_pending_line();
   void flush_pending();
+  void flush_pending_on_new_line();
   void pad_spaces(int16_t n);
+  // The spaces a tab, indent, centring or flush-right code owes in front of
+  // what follows it: n, but at least one after text of the line.
+  void pad_after_text(int16_t n, bool after_text) { pad_spaces(n <= 0 && after_text ? 1 : n); }
   void route_on(uint8_t b) { route(b, s_.fonts_on); }
   void route_off(uint8_t b) { route(b, s_.fonts_off); }
   // Inline: mostly no rare state is set and the byte goes into the body
@@ -545,6 +552,7 @@ class Writer {
   void set_justification(uint8_t letter);
   void tab_set();
   void hanging_tab_set();
+  void owe_space();
   void left_indent();
   void left_right_indent();
   void end_of_indent();
@@ -643,18 +651,24 @@ class Writer {
   void write_out_held() {
     auto& h = s_.held_text;
     // hold_byte leaves every NUL out of the held text.
-    if (!h.empty()) put_without_nul(h.data.data(), h.size);
+    if (!h.empty()) {
+      if (s_.held_after_text) pad_spaces(1);
+      put_without_nul(h.data.data(), h.size);
+    }
+    s_.held_after_text = false;
     h.clear();
     s_.rare.stop_run_open = false;
     s_.rare.centre_run_open = false;
   }
   void tab_to_column();
   void tab_action();
+  void put_marker();
   void tab_stop_run();
   void centre_run();
   void held_text_step(const uint8_t* p, int16_t n);
   void end_of_aligned_text();
   void flush_right();
+  int16_t owed_gap(int gap) const;
   void center_on_position();
   void table_cells();
   void table_cell();

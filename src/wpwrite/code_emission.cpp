@@ -4,6 +4,7 @@
 // as styles, tabs, indents and single characters.
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstring>
 
 #include "formats/quillex.h"
@@ -85,6 +86,16 @@ constexpr auto kPlainStyleOff = style_piece(kStyleOff, 0);
 constexpr auto kAttributeStyleOn = style_piece(kStyleOn, 0xC3);
 constexpr auto kAttributeStyleOff = style_piece(kStyleOff, 0xC4);
 
+// A position field of a tab or indent code. A Quillex line that WordPerfect
+// wraps reaches positions beyond the paper, which readers that take them as
+// they stand place as far right as the line's characters reach (wp2qlx does
+// so); past 7FFFh they would read a negative position, so they stop there.
+void put_position(uint8_t* at, int32_t value) {
+  value = std::clamp(value, 0, 0x7FFF);
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+
 bool valid_letter(int letter) {
   return letter >= 0 && letter < 26;
 }
@@ -114,6 +125,10 @@ void Writer::reset() {
   at_page_start_ = true;
   after_line_end_ = true;
   line_chars_ = 0;
+  tab_base_ = kAtLeftMargin;
+  tab_set_ = {};
+  soft_return_code_ = kSoftReturn;
+  font_names_ = {};
   capture_ = {};
   footnote_pending_ = false;
   capture_size_ = 0;
@@ -204,10 +219,10 @@ void Writer::dispatch_other_state(const StateRecord& record) {
       font_off(record.values[0]);
       break;
     case ST_TAB:
-      tab_code(0x48, record);
+      tab_key_code(false);
       break;
     case ST_HYPHEN:
-      single_char(0xA9, true);
+      hyphen(record, 0xA9, 0xAA);
       break;
     case ST_HIGH_CHAR:
       extended_char(record);
@@ -220,6 +235,10 @@ void Writer::dispatch_other_state(const StateRecord& record) {
 
 void Writer::dispatch_rare_state(const StateRecord& record) {
   using namespace qlxread;
+  // A hyphen held for the line end: the reader hands on its CR LF next, as a
+  // line end or, first, a line height or .EK line it comes with; before
+  // those, the hyphen is written as it stands.
+  if (soft_return_code_ != kSoftReturn) write_held_hyphen();
   switch (record.state) {
     case ST_ALIGNMENT:
       set_justification(record);
@@ -319,7 +338,7 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
       put_byte(0x8B);
       break;
     case ST_TAB_MARK:
-      tab_code(0x00, record);
+      tab_key_code(true);
       break;
     case ST_HF_RIGHT:
       tab_code(0x60, record);
@@ -334,7 +353,7 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
       single_char(0x2D, true);
       break;
     case ST_SOFT_HYPHEN:
-      single_char(0xAC, true);
+      hyphen(record, 0xAC, 0xAD);
       break;
     case ST_HARD_SPACE:
       single_char(0xA0, false);
@@ -368,6 +387,9 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
       break;
     case ST_ENDNOTES_HERE:
       endnotes_here();
+      break;
+    case ST_FONT_REFERENCE:
+      font_reference(record);
       break;
     case ST_ENDNOTES_STOP:
       write_notice_comment(1, "Endnotes stop printing here");
@@ -411,6 +433,7 @@ void Writer::soft_line_end() {
     // letter it left on going on over the line end a moment ago, in the same
     // unread input, and would find so again.
     after_line_end_ = true;
+    if (soft_return_code_ != kSoftReturn) write_held_hyphen();
     hard_return();
     return;
   }
@@ -419,9 +442,16 @@ void Writer::soft_line_end() {
     captured_soft_return();
     return;
   }
-  // Most soft returns: nothing is being captured, the code goes to the file.
-  if (!at_page_start_) put_byte(0x0D);
+  // Most soft returns: nothing is being captured, the code goes to the file:
+  // the soft return, or the code of a hyphen at the line end held for it.
+  if (!at_page_start_) {
+    put_byte(soft_return_code_);
+    soft_return_code_ = kSoftReturn;
+  } else if (soft_return_code_ != kSoftReturn) {
+    write_held_hyphen();
+  }
   line_chars_ = 0;
+  tab_base_ = kAtLeftMargin;
   at_page_start_ = false;
 }
 
@@ -444,10 +474,12 @@ void Writer::captured_soft_return() {
     }
   }
   line_chars_ = 0;
+  tab_base_ = kAtLeftMargin;
   at_page_start_ = false;
 }
 
 [[gnu::noinline]] void Writer::hard_line_end() {
+  if (soft_return_code_ != kSoftReturn) write_held_hyphen();
   after_line_end_ = true;
   close_line_fonts();
   hard_return();
@@ -472,6 +504,7 @@ void Writer::hard_return() {
     }
   }
   line_chars_ = 0;
+  tab_base_ = kAtLeftMargin;
 }
 
 // ---- Font letters ----
@@ -635,6 +668,80 @@ void Writer::open_style_marker(char letter) {
   put_file(Code(0xDB, 3, 1));
 }
 
+// ---- Fonts without a letter ----
+
+namespace {
+
+// A name as the comparison takes it: without the spaces around it.
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+// A comment line "<<0" number ">> = " name, as wp2qlx lists the document's
+// fonts without a letter: the name of that font number, for the references
+// in the text.
+void Writer::learn_font_name(std::string_view line) {
+  if (line.substr(0, 3) != "<<0") return;
+  size_t at = 3;
+  int font = 0;
+  while (at < line.size() && at < 5 && line[at] >= '0' && line[at] <= '9')
+    font = font * 10 + (line[at++] - '0');
+  if (at == 3 || line.substr(at, 5) != ">> = " || font >= fonts::kMaxDocumentFonts) return;
+  const std::string_view name = trimmed(line.substr(at + 5));
+  auto& slot = font_names_[static_cast<size_t>(font)];
+  slot.length = static_cast<uint8_t>(std::min(name.size(), slot.name.size()));
+  std::memcpy(slot.name.data(), name.data(), slot.length);
+}
+
+// The font change code of the font a reference names: from the font row of
+// the font definition file ("X = " name, then the code) whose name is the one
+// the document's font list gives that number. Empty when either is missing.
+std::span<const uint8_t> Writer::referenced_font_code(int font) const {
+  if (font < 0 || font >= fonts::kMaxDocumentFonts) return {};
+  const auto& slot = font_names_[static_cast<size_t>(font)];
+  if (slot.length == 0) return {};
+  const std::string_view name(slot.name.data(), slot.length);
+  const int rows = std::min<int>(font_table_.font_count, fonts::kRows);
+  for (int r = fonts::kAttributeRows; r < rows; ++r) {
+    const fonts::Row& row = font_table_.rows[static_cast<size_t>(r)];
+    const std::string_view shown = fonts::row_shown_text(row);
+    if (shown.size() < 4 || shown.substr(1, 3) != " = ") continue;
+    if (!same_name(trimmed(shown.substr(4)), name)) continue;
+    return fonts::row_font_code(row);
+  }
+  return {};
+}
+
+// A font reference is the font change it stands for, where the font is
+// known; otherwise nothing, never the reference's bytes in the text. A
+// comment line keeps it as it stands: the font list itself and the notes
+// of wp2qlx are such lines.
+void Writer::font_reference(const StateRecord& record) {
+  if (capture_.comment_line) {
+    text_run_with_codes(record.text, record.length);
+    return;
+  }
+  const std::span<const uint8_t> code = referenced_font_code(record.values[0]);
+  if (code.empty()) return;
+  if (capture_.any()) {
+    capture_code(code.data(), code.size());
+    return;
+  }
+  ensure_page_format();
+  put_file(code.data(), code.size());
+}
+
 // ---- Tabs, indents, characters ----
 
 void Writer::tab_code(uint8_t flags, const StateRecord& record) {
@@ -646,9 +753,96 @@ void Writer::tab_code(uint8_t flags, const StateRecord& record) {
   emit(CaptureSet::block, tab.data(), tab.size());
 }
 
+// The left margin in force, as the page format code has it or will write it.
+int32_t Writer::left_margin_position() const {
+  return wp_left_margin_ + (wp_left_margin_ == 0 || margin_shift_ ? kMarginShift : 0);
+}
+
+// The width of the characters written on the line, each a character width
+// of the pitch, in 1/1200 inch.
+int32_t Writer::line_chars_width() const {
+  return line_chars_ * 1200 / pitch();
+}
+
+// Where the next character of the line stands, in 1/1200 inch from the paper
+// edge: the left margin or the last tab stop reached, and the width of the
+// characters written since (`chars`, line_chars_width).
+int32_t Writer::line_position(int32_t chars) const {
+  return tab_base_ == kAtLeftMargin ? left_margin_position() + chars : tab_base_ + chars;
+}
+
+// The first tab stop right of a position (or at it, when `at_too`): from the
+// tab set in force, or from WordPerfect's own tab set (a stop every half
+// inch) while none is written. Past the last stop, one character width
+// further, so that a tab always stands for some room.
+int32_t Writer::next_tab_stop(int32_t position, bool at_too) const {
+  const int32_t after = at_too ? position - 1 : position;
+  if (tab_set_[0] == 0) return (after / 600 + 1) * 600;
+  // A tab set lists its stops from the left, and 0 after the last.
+  for (int16_t stop : tab_set_) {
+    if (stop == 0) break;
+    if (stop > after) return stop;
+  }
+  return position + 1200 / pitch();
+}
+
+void Writer::record_tab_set(std::span<const int16_t> positions) {
+  tab_set_ = {};
+  for (size_t i = 0; i < positions.size() && i < tab_set_.size(); ++i) tab_set_[i] = positions[i];
+}
+
+// The code of the Tab key (C1, flag 02h, as WordPerfect 5.x writes it for a
+// left tab) or of the Indent key (C2, flag 0): the position the line has
+// reached, the tab stop it moves to, and that stop counted in tenths of an
+// inch. WordPerfect recomputes the positions when it formats the text; other
+// readers take them as they stand, so they must be the stop in force. A
+// tab-stop marker stands at its own stop, which the text before it may just
+// reach (the spaces before a marker are taken out when its line is read).
+void Writer::tab_key_code(bool at_marker) {
+  const int32_t chars = line_chars_width();
+  const int32_t from = line_position(chars);
+  const int32_t to = next_tab_stop(from, at_marker);
+  std::array<uint8_t, 9> tab{0xC1, 0x02, 0, 0, 0, 0, 0, 0, 0xC1};
+  put_position(&tab[2], from);
+  put_position(&tab[4], to);
+  put_position(&tab[6], to / 120);
+  tab_base_ = to - chars;
+  emit(CaptureSet::block, tab.data(), tab.size());
+}
+
 void Writer::indent_code() {
-  static constexpr std::array<uint8_t, 11> kIndent{0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC2};
-  put_file(kIndent.data(), kIndent.size());
+  const int32_t chars = line_chars_width();
+  const int32_t from = line_position(chars);
+  const int32_t to = next_tab_stop(from, false);
+  std::array<uint8_t, 11> indent{0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC2};
+  put_position(&indent[2], from);
+  put_position(&indent[4], to);
+  put_position(&indent[6], to);
+  put_position(&indent[8], to / 120);
+  tab_base_ = to - chars;
+  put_file(indent.data(), indent.size());
+}
+
+// A hyphen or soft hyphen that ends its line: where the line wraps at it, it
+// is WordPerfect's hyphen-at-line-end code (AAh) or soft-hyphen-at-line-end
+// code (ADh), which stands for the hyphen and the soft return together, so
+// that readers keep the word whole ("forward-references"); a hyphen and a
+// soft return show as two words. It is held as the code of the soft return
+// to come; every other line end, or any other state first, writes it as it
+// stands. The reader marks the hyphen that its line's CR LF follows.
+void Writer::hyphen(const StateRecord& record, uint8_t byte, uint8_t at_line_end) {
+  if (record.values[0] != 0 && !capture_.any()) {
+    ensure_page_format();
+    soft_return_code_ = at_line_end;
+    return;
+  }
+  single_char(byte, true);
+}
+
+void Writer::write_held_hyphen() {
+  const uint8_t byte = soft_return_code_ == 0xAA ? 0xA9 : 0xAC;
+  soft_return_code_ = kSoftReturn;
+  put_byte(byte);
 }
 
 void Writer::single_char(uint8_t byte, bool page_format_check) {

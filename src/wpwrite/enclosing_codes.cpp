@@ -175,6 +175,7 @@ void Writer::end_header_footer() {
   capture_buffer_[0] = 0;
   code_length_ = 0;
   line_chars_ = 0;
+  tab_base_ = kAtLeftMargin;
 }
 
 // ---- Footnotes and endnotes ----
@@ -268,6 +269,9 @@ void Writer::end_marked_line() {
     suffix = kTocSuffix;
   }
   const size_t collected = capture_size_ - line_mark_;
+  if (capture_.comment_line) {
+    learn_font_name({reinterpret_cast<const char*>(&capture_buffer_[line_mark_]), collected});
+  }
   const size_t open_size = 4 + head_size;
   const size_t framed = open_size + collected + suffix.size() + 4;
   capture_.index_line = capture_.comment_line = capture_.toc_line = false;

@@ -13,10 +13,6 @@ namespace {
 
 // The width of an 8.5-inch sheet in 1/1200 inch.
 constexpr int32_t kSheetWidth = 10200;
-// WordPerfect measures margins from the paper edge, and a left margin of 0
-// would put text outside what a printer can reach: from the first such
-// margin on, everything moves right by a third of an inch.
-constexpr int32_t kMarginShift = 400;
 
 }  // namespace
 
@@ -126,6 +122,7 @@ void Writer::apply_eg_rule(const StateRecord& record) {
   write_page_format();
   const std::array<int16_t, 2> stops{static_cast<int16_t>(first), static_cast<int16_t>(second)};
   put_file(tab_set_code(stops));
+  record_tab_set(stops);
   set_justification(record);
 }
 
@@ -143,6 +140,7 @@ void Writer::write_tab_stops() {
       if (stop != 0) stop = static_cast<int16_t>(stop + kMarginShift);
     }
   }
+  if (!captured(CaptureSet::block)) record_tab_set(stops);
   emit(CaptureSet::block, tab_set_code(stops));
 }
 
@@ -155,6 +153,7 @@ void Writer::write_outdent() {
       static_cast<int16_t>(col_to_wp(column) + layout_.left_offset),
       static_cast<int16_t>(wp_left_margin_ + (margin_shift_ ? kMarginShift : 0))};
   put_file(tab_set_code(stops));
+  record_tab_set(stops);
   static constexpr std::array<uint8_t, 9> kMarginRelease{0xC1, 0x80, 0, 0, 0, 0, 0, 0, 0xC1};
   put_file(kMarginRelease.data(), kMarginRelease.size());
 }

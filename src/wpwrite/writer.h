@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -118,6 +119,10 @@ class Writer {
   // The capture buffer holds whatever an enclosing code can carry: its length
   // field is 16 bits, and some room is kept for what the close adds.
   static constexpr size_t kCaptureLimit = 0xFFFF - 64;
+  // WordPerfect measures margins from the paper edge, and a left margin of 0
+  // would put text outside what a printer can reach: from the first such
+  // margin on, everything moves right by a third of an inch.
+  static constexpr int32_t kMarginShift = 400;
 
   Writer(shell::Messages& messages, fonts::FontTable& font_table, fonts::LetterTable& letters,
          qlxread::LayoutSettings& layout, ReaderLink& reader);
@@ -237,8 +242,19 @@ class Writer {
   template <size_t kHeadSize>
   void emit_style(const std::array<uint8_t, kHeadSize>& head, int letter);
   void open_style_marker(char letter);
+  void learn_font_name(std::string_view line);
+  std::span<const uint8_t> referenced_font_code(int font) const;
+  void font_reference(const qlxread::StateRecord& record);
   void tab_code(uint8_t flags, const qlxread::StateRecord& record);
+  int32_t left_margin_position() const;
+  int32_t line_chars_width() const;
+  int32_t line_position(int32_t chars) const;
+  int32_t next_tab_stop(int32_t position, bool at_too) const;
+  void record_tab_set(std::span<const int16_t> positions);
+  void tab_key_code(bool at_marker);
   void indent_code();
+  void hyphen(const qlxread::StateRecord& record, uint8_t byte, uint8_t at_line_end);
+  void write_held_hyphen();
   void single_char(uint8_t byte, bool page_format_check);
   void extended_char(const qlxread::StateRecord& record);
 
@@ -323,6 +339,24 @@ class Writer {
   bool at_page_start_ = true;
   bool after_line_end_ = true;
   int16_t line_chars_ = 0;
+  // Where the tab that the line reached last stands, less the characters
+  // before it, so that a line position is this and the characters written;
+  // kAtLeftMargin from each line start on.
+  static constexpr int32_t kAtLeftMargin = std::numeric_limits<int32_t>::min();
+  int32_t tab_base_ = kAtLeftMargin;
+  // What the next soft return to the file writes: 0Dh, or the code of a
+  // hyphen at the line end (AAh, ADh) that stands for the hyphen and it.
+  static constexpr uint8_t kSoftReturn = 0x0D;
+  uint8_t soft_return_code_ = kSoftReturn;
+  // The names of the document's fonts without a letter, by number, from its
+  // font list comment lines.
+  struct FontName {
+    std::array<char, fonts::kDisplayNameBytes> name{};
+    uint8_t length = 0;
+  };
+  std::array<FontName, fonts::kMaxDocumentFonts> font_names_{};
+  // The tab set in force (1/1200 inch, 0 = none), as last written to the body.
+  std::array<int16_t, qlxread::kTabStopCount> tab_set_{};
   Capture capture_;
   bool footnote_pending_ = false;
   // Only bytes appended since the last start are ever read back: the buffer

@@ -70,7 +70,12 @@ TEST_F(FontsRoundTrip, Wp2QlxWritesTheFontCodeThatQlx2WpPutsInTheLettersStyle) {
   EXPECT_GE(count(back, text("QLX-E")), 2);
   // The style on and off codes of E each carry Helvetica's font change code.
   EXPECT_GE(count(back, helvetica), 2);
-  EXPECT_EQ(count(back, courier), 0);  // a "?" row gives no letter
+  // A "?" row gives no letter, but the document's reference to Courier
+  // ("<<00>>", named by its font list) is Courier's font change code, once,
+  // where Courier begins, and never text (the font list's comment keeps it).
+  EXPECT_EQ(count(back, courier), 1);
+  EXPECT_EQ(count(back, courier + text(" back")), 1);
+  EXPECT_EQ(count(back, text("<<00>> back")), 0);
   EXPECT_EQ(count(back, text("In Helvetica")), 1);
 }
 

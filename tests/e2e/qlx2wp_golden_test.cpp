@@ -131,8 +131,8 @@ std::vector<GoldenCase> golden_cases() {
        "a\x0e"
        "b\r\n",
        "",
-       page_format + tab_set({520, 9760}) + txt("a") + Bytes{0xC1, 0x00, 0, 0, 120, 0, 0, 0, 0xC1} +
-           txt("b") + kHard,
+       // The marker's stop is where "a" ends: the tab moves to it.
+       page_format + tab_set({520, 9760}) + txt("a") + tab_key(520, 520) + txt("b") + kHard,
        {"a b"}},
       {"HeadersAAndB",
        "\x0b.HL:Left header\r\n\x0b.HR:Right header\r\nBody text.\r\n",

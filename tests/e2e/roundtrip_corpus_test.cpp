@@ -1,6 +1,9 @@
 // The round trip on real documents: each WordPerfect 5.x document of the
-// corpus goes through wp2qlx and back through qlx2wp; the peer reader must
-// read both files and find the same words in the same order.
+// corpus goes through wp2qlx and back through qlx2wp, and that document once
+// more through both; the peer reader must read every file and find the same
+// words in the same order: no word of the original joined to another (a tab,
+// an indent, a comment's return) or split in two (a hyphen at a line end),
+// and no inline font reference "<<0n>>" left in the text.
 //
 // What a Quillex document cannot hold is taken out of the comparison, each
 // for a reason of the formats, not of the conversion:
@@ -9,8 +12,6 @@
 //   (a typographic quote the ASCII one, a letter with a diacritic its base
 //   letter), and one without a fallback is dropped there, as the substitute
 //   byte that stands for it (the reversed not sign) is from the round trip's;
-// - the inline font references "<<0n>>" that wp2qlx writes where a font
-//   without a font letter begins, dropped from the round trip's words;
 // - soft hyphens, which are hyphenation points and not text;
 // - hyphens count as word breaks on both sides, since WordPerfect may end a
 //   line after a hyphen with a return code that is layout only.
@@ -60,15 +61,7 @@ std::u32string decode_utf8(const std::string& s) {
   return out;
 }
 
-std::vector<std::u32string> comparable_words(std::u32string text, bool original) {
-  if (!original) {
-    // <<0n>>: a font without a letter.
-    for (size_t at; (at = text.find(U"<<0")) != std::u32string::npos;) {
-      size_t end = text.find(U">>", at);
-      if (end == std::u32string::npos) break;
-      text.erase(at, end + 2 - at);
-    }
-  }
+std::vector<std::u32string> comparable_words(const std::u32string& text, bool original) {
   std::vector<std::u32string> words;
   std::u32string word;
   auto flush = [&] {
@@ -140,32 +133,39 @@ TEST_P(RoundTrip, PeerReadsTheSameWords) {
   Workspace work;
   std::filesystem::copy_file(document, work.path("in.wp"));
   auto there = work.run("wp2qlx", {"in.wp", "mid.qlx", "/e"});
-  ASSERT_EQ(there.exit_code, 0) << there.out;
+  ASSERT_EQ(there.exit_code, 0) << there.err;
   const PeerText original = peer_read(work.path("in.wp"));
   ASSERT_EQ(original.exit_code, 0);
   const auto expected = comparable_words(decode_utf8(original.text), true);
 
-  // Back as a 5.1 document, and as a 5.0 document with one style per letter.
+  // Back as a 5.1 document, and as a 5.0 document with one style per letter;
+  // then that document through both programs once more.
   for (const auto& options : {std::vector<std::string>{"/e"}, {"/e", "/50"}}) {
-    SCOPED_TRACE(options.back());
-    std::vector<std::string> args = {"mid.qlx", "out.wp"};
-    args.insert(args.end(), options.begin(), options.end());
-    auto back = work.run("qlx2wp", args);
-    ASSERT_EQ(back.exit_code, 0) << back.out;
-    const PeerText round_trip = peer_read(work.path("out.wp"));
-    ASSERT_EQ(round_trip.exit_code, 0);
-    const auto got = comparable_words(decode_utf8(round_trip.text), false);
-    size_t same = 0;
-    while (same < expected.size() && same < got.size() && expected[same] == got[same]) ++same;
-    if (same < expected.size() || same < got.size()) {
-      std::string context = "first difference at word " + std::to_string(same) + ":";
-      for (size_t i = same; i < same + 5 && i < expected.size(); ++i)
-        context += " " + to_utf8(expected[i]);
-      context += " |";
-      for (size_t i = same; i < same + 5 && i < got.size(); ++i) context += " " + to_utf8(got[i]);
-      ADD_FAILURE() << context;
+    for (const std::string leg : {"first", "second"}) {
+      SCOPED_TRACE(options.back() + " " + leg);
+      if (leg == "second") {
+        auto again = work.run("wp2qlx", {"out.wp", "mid.qlx", "/e"});
+        ASSERT_EQ(again.exit_code, 0) << again.err;
+      }
+      std::vector<std::string> args = {"mid.qlx", "out.wp"};
+      args.insert(args.end(), options.begin(), options.end());
+      auto back = work.run("qlx2wp", args);
+      ASSERT_EQ(back.exit_code, 0) << back.err;
+      const PeerText round_trip = peer_read(work.path("out.wp"));
+      ASSERT_EQ(round_trip.exit_code, 0);
+      const auto got = comparable_words(decode_utf8(round_trip.text), false);
+      size_t same = 0;
+      while (same < expected.size() && same < got.size() && expected[same] == got[same]) ++same;
+      if (same < expected.size() || same < got.size()) {
+        std::string context = "first difference at word " + std::to_string(same) + ":";
+        for (size_t i = same; i < same + 5 && i < expected.size(); ++i)
+          context += " " + to_utf8(expected[i]);
+        context += " |";
+        for (size_t i = same; i < same + 5 && i < got.size(); ++i) context += " " + to_utf8(got[i]);
+        ADD_FAILURE() << context;
+      }
+      EXPECT_EQ(got.size(), expected.size());
     }
-    EXPECT_EQ(got.size(), expected.size());
   }
 }
 

@@ -14,10 +14,11 @@ namespace {
 
 using qlxread::scan::LineScan;
 
+// "<" is text, but the scan stops there for the reader to look at it.
 size_t walk_text(const std::vector<uint8_t>& bytes, bool header) {
   size_t i = 0;
   while (i < bytes.size() && bytes[i] >= 32 && bytes[i] < 128 && bytes[i] != qlx::kHyphen &&
-         !(header && bytes[i] == '$'))
+         bytes[i] != '<' && !(header && bytes[i] == '$'))
     ++i;
   return i;
 }

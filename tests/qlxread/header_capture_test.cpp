@@ -61,7 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
              "HEADER_BEGIN \"Cost $5\" HARD_RETURN HF_END \"b\" HARD_RETURN END"},
         Case{"UnclosedDateDropsItsText", K + ".H:a $$b" + CRLF + "c" + CRLF,
              "HEADER_BEGIN \"a \" \"\" HARD_RETURN HF_END \"c\" HARD_RETURN END"},
-        Case{"OutsideAHeaderDollarsAreText", "$$$ $$x$$" + CRLF, "\"$$$ $$x$$\" HARD_RETURN END"}));
+        Case{"OutsideAHeaderDollarsAreText", "$$$ $$x$$" + CRLF, "\"$$$ $$x$$\" HARD_RETURN END"},
+        // Font references in header text, first and after text; any other
+        // "<" is text.
+        Case{"FontReferences", K + ".H:<<00>>Left <<01>>x <y" + CRLF + "b" + CRLF,
+             "HEADER_BEGIN FONT_REFERENCE(0) \"Left \" FONT_REFERENCE(1) \"x <y\" HARD_RETURN "
+             "HF_END \"b\" HARD_RETURN END"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Continuation, Header,

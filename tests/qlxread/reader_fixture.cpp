@@ -39,6 +39,7 @@ const char* state_name(int16_t state) {
                                                                     NAME(ORIENTATION)
                                                                         NAME(ENDNOTES_HERE)
                                                                             NAME(ENDNOTES_STOP)
+                                                                                NAME(FONT_REFERENCE)
 #undef NAME
                                                                                 default
         : return "?";
@@ -123,6 +124,7 @@ std::string ReaderTest::describe(const std::vector<Step>& steps) {
       out += static_cast<char>('A' + s.value);
       out += ')';
     }
+    if (s.state == ST_FONT_REFERENCE) out += '(' + std::to_string(s.value) + ')';
   }
   return out;
 }

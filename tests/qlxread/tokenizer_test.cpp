@@ -135,11 +135,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HardPageRestOfLineDropped", "a" + CRLF + "\x0C\x0Fjunk" + CRLF + "b" + CRLF,
              "\"a\" SOFT_RETURN HARD_PAGE \"b\" HARD_RETURN END"},
         Case{"SoftPageIgnored", "\x0Cjunk" + CRLF + "b" + CRLF, "\"b\" HARD_RETURN END"},
+        // wp2qlx's inline reference to a font without a letter; any other
+        // "<" is text, in a run of its own bytes.
+        Case{"FontReferences", "a<<00>>b <<012>>" + CRLF + "<<07>>" + CRLF,
+             "\"a\" FONT_REFERENCE(0) \"b \" FONT_REFERENCE(12) SOFT_RETURN FONT_REFERENCE(7) "
+             "HARD_RETURN END"},
+        Case{"LessThanSignsThatAreText", "x<y <<a <<0>> <<01> <<0123>><" + CRLF,
+             "\"x<y <<a <<0>> <<01> <<0123>><\" HARD_RETURN END"},
         Case{"EscAndCtrlZIgnored",
              "a\x1B\x1A"
              "b" +
                  CRLF,
              "\"a\" \"b\" HARD_RETURN END"}));
+
+// A hyphen or soft hyphen that its line's CR LF follows is marked so
+// (values[0] = 1): the writer makes it the line-end hyphen code.
+TEST_F(ReaderTest, HyphenBeforeTheLineEndIsMarked) {
+  struct Case {
+    std::string input;
+    int16_t state;
+    int16_t mark;
+  };
+  const Case cases[] = {{"forward-" + CRLF + "references" + CRLF, ST_HYPHEN, 1},
+                        {"long-duration" + CRLF, ST_HYPHEN, 0},
+                        {"charac\x1d" + CRLF + "ters" + CRLF, ST_SOFT_HYPHEN, 1},
+                        {"charac\x1dters" + CRLF, ST_SOFT_HYPHEN, 0},
+                        {"a- " + CRLF, ST_HYPHEN, 0}};
+  for (const Case& c : cases) {
+    open(c.input);
+    const Step hyphen = first_of(run(), c.state);
+    EXPECT_EQ(hyphen.state, c.state) << c.input;
+    EXPECT_EQ(hyphen.value, c.mark) << c.input;
+  }
+}
 
 TEST_F(ReaderTest, FontJDefinedTogglesInsteadOfMarker) {
   letters_.letters['J' - 'A'].attribute = 5;

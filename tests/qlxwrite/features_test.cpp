@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -32,14 +33,6 @@ std::string ruler(std::vector<std::pair<int, char>> letters, int mark_at = 2) {
   r.resize(end + 1);
   r.replace(mark_at, 4, "@10i");
   return r + "\r\n";
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t at; (at = s.find("\r\n", start)) != std::string::npos; start = at + 2)
-    lines.push_back(s.substr(start, at - start));
-  return lines;
 }
 
 void set_row(fonts::FontTable& table, int row, const char* text) {
@@ -299,16 +292,16 @@ TEST(WriterNotes, FirstFootnoteGetsTheSeparatorLine) {
   h.text("b").event(ev::footnote_begin, {2}, {0}).text("m").event(ev::note_end).text("c");
   h.event(ev::endnote_begin, {1}, {1}).text("e").event(ev::note_end);
   EXPECT_EQ(h.finish(), kRulerLines + kMargins + "a\r\n" + dot("DH:----------------------------") +
-                            dot("DB") + "n\r\n" + dot("DQ") + note("R:<<00>>") + "b" + dot("DB") +
-                            "m\r\n" + dot("DQ") + note("R:<<00>>") + "c\r\n" + dot("DE") + "e\r\n" +
-                            dot("DQ") + note("R:<<00>>"));
+                            dot("DB") + "n\r\n" + dot("DQ") + note("R:<<00>>") + "b\r\n" +
+                            dot("DB") + "m\r\n" + dot("DQ") + note("R:<<00>>") + "c\r\n" +
+                            dot("DE") + "e\r\n" + dot("DQ") + note("R:<<00>>"));
 }
 
 TEST(WriterNotes, FootnoteRestoresTheFontOfTheBody) {
   Harness h;
   h.prologue().event(ev::font_change, {'F'}, {3}).text("a");
   h.event(ev::footnote_begin, {1}, {0}).text("n").event(ev::note_end).text("b");
-  EXPECT_EQ(h.finish(), kMargins + dot("R:F") + kRulerLines + "a" + dot("DB") + "n\r\n" +
+  EXPECT_EQ(h.finish(), kMargins + dot("R:F") + kRulerLines + "a\r\n" + dot("DB") + "n\r\n" +
                             dot("DQ") + dot("R:F") + "b\r\n");
 }
 
@@ -356,6 +349,78 @@ TEST(WriterTabs, TabsFlushRightAndCentringPadWithSpaces) {
                             "d\r\n" +
                             std::string(5, ' ') + "e\r\n" + std::string(37, ' ') + "xyz\r\n" +
                             std::string(30, ' ') + "mid\r\n" + std::string(40, ' ') + "\x82\r\n");
+}
+
+// A tab, indent, centring or flush-right code whose position lies at or
+// before the column that text of the line has reached pads no room, but the
+// words on both sides of it stay two words: one space stands between them.
+// Each case goes through the body that takes it: the text path
+// (write_text_aside), the single character (write_character_aside), the
+// indented text (write_indented_text) and the held runs.
+TEST(WriterTabs, PositionsBehindTheTextStillSeparateTheWords) {
+  const std::string forty(40, 'w');
+  struct Case {
+    const char* name;
+    std::function<void(Harness&)> events;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"left tab before the column",
+       [](Harness& h) { h.text("abcdefghijkl").event(ev::tab_left, {15}).text("d"); },
+       "abcdefghijkl \x0e"
+       "d"},
+      {"left tab at the column",
+       [](Harness& h) { h.text("abcde").event(ev::tab_left, {15}).text("d"); },
+       "abcde \x0e"
+       "d"},
+      {"flush right at the column",
+       [&](Harness& h) { h.text(forty).event(ev::flush_right, {50}).text("xyz"); }, forty + " xyz"},
+      {"flush right before a character",
+       [&](Harness& h) {
+         h.text(forty + "abcde").event(ev::flush_right, {50}).event(ev::extended_character, {0x82});
+       },
+       forty + "abcde \x82"},
+      {"centre on a position behind the text",
+       [](Harness& h) {
+         h.text("abcdefghijklmnop").event(ev::center_on_position, {20}).text("mid");
+       },
+       "abcdefghijklmnop mid"},
+      {"indent behind the text",
+       [](Harness& h) { h.text("Contains:").event(ev::indent, {12}).text("ASCII"); },
+       "Contains: ASCII"},
+      {"indent left of the margin",
+       [](Harness& h) { h.text("Contains:").event(ev::indent, {5}).text("ASCII"); },
+       "Contains: ASCII"},
+      {"left and right indent left of the margin",
+       [](Harness& h) { h.text("Contains:").event(ev::indent_left_right, {5}).text("ASCII"); },
+       "Contains: ASCII"},
+      {"right tab after text",
+       [](Harness& h) { h.text("abc").event(ev::tab_right, {30}).text("d"); }, "abc d"},
+      {"tab-stop run that passes its stop",
+       [](Harness& h) {
+         h.text("abcdefgh").event(ev::tab_center, {15}).text("xy").event(ev::end_of_aligned_text);
+       },
+       "abcdefgh xy"},
+      {"tab-stop run that just reaches its stop",
+       [](Harness& h) {
+         h.text("abcd").event(ev::tab_center, {15}).text("xy").event(ev::end_of_aligned_text);
+       },
+       "abcd xy\x0e"},
+      {"centred run wider than its room",
+       [](Harness& h) {
+         h.text("abcdefghij").event(ev::center_on_margins, {20}).text("xy").text("z");
+       },
+       "abcdefghij xyz"},
+      {"held run that a line end writes out",
+       [](Harness& h) { h.text("abc").event(ev::tab_center, {60}).text("xy"); }, "abc xy"},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.prologue();
+    c.events(h);
+    h.event(ev::line_end);
+    EXPECT_EQ(h.finish(), kRulerLines + kMargins + c.line + "\r\n") << c.name;
+  }
 }
 
 TEST(WriterTabs, TableCellsAndTabsInsideTables) {

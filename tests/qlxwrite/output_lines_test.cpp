@@ -39,8 +39,8 @@ TEST(WriterLines, ParagraphEndOnlyAfterTextOutsideNotes) {
   // The hard return right after the note belongs to it: swallowed, and the
   // next line, which ends softly, gets no paragraph end from it.
   h.event(ev::note_end).event(ev::hard_return).text("b").event(ev::line_end);
-  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "a\x14\r\n" + "\r\n" + "x" + dot("DB") + "n\r\n" +
-                            dot("DQ") + note("R:<<00>>") + "b\r\n");
+  EXPECT_EQ(h.finish(), kRulerLines + kMargins + "a\x14\r\n" + "\r\n" + "x\r\n" + dot("DB") +
+                            "n\r\n" + dot("DQ") + note("R:<<00>>") + "b\r\n");
 }
 
 TEST(WriterLines, NegativePaddingWritesNothingAndLowersTheColumn) {
@@ -121,6 +121,45 @@ TEST(WriterLines, NoNulByteReachesTheFile) {
   const std::string out = h.finish();
   EXPECT_EQ(out.find('\0'), std::string::npos);
   EXPECT_EQ(out, note("Hello") + dot("T:gen") + kRulerLines + kMargins + "t\r\n");
+}
+
+// A comment's returns break it into comment lines, one per line of its text
+// (a CR LF pair, a lone LF or a lone CR each end one; the return that ends
+// the text opens no empty line); no return byte is left inside a line.
+TEST(WriterLines, CommentTextWithReturnsBecomesOneCommentLinePerLine) {
+  struct Case {
+    std::string comment;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {std::string("one of\nthe lines\0", 17), note("one of") + note("the lines")},
+      {"a\r\nb\rc\n\nd", note("a") + note("b") + note("c") + note("") + note("d")},
+      {"last\n", note("last")},
+      {"plain", note("plain")},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.prologue().with_text(ev::comment, c.comment).text("t");
+    EXPECT_EQ(h.finish(), c.lines + kRulerLines + kMargins + "t\r\n") << c.comment;
+  }
+}
+
+// A dot-command line goes to the file at the start of a line: a footnote in
+// the middle of a text line ends that line before its .DB line, and a
+// centred run after text of its line, under margins changed in that line,
+// writes no ruler inside the line.
+TEST(WriterLines, DotAndRulerLinesStartALine) {
+  Harness h;
+  h.prologue().text("footnote:").event(ev::footnote_begin, {1}, {0}).text("n");
+  h.event(ev::note_end).text("after").event(ev::line_end);
+  h.text("ab").event(ev::margins, {20, 20}).event(ev::center_on_margins, {30});
+  h.text("c").event(ev::end_of_aligned_text).event(ev::line_end);
+  const std::string out = h.finish();
+  for (const std::string& line : lines_of(out)) {
+    const size_t k = line.find('\x0b');
+    EXPECT_TRUE(k == std::string::npos || k == 0) << line;
+  }
+  EXPECT_NE(out.find("footnote:\r\n" + dot("DB")), std::string::npos) << out;
 }
 
 // The reader's text runs hold no NUL; a text that one of the rare states turns

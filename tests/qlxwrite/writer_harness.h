@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/files.h"
 #include "console/memory_console.h"
@@ -37,6 +38,15 @@ inline const std::string kDefaultRuler =
     "\x0bL@10i----1----+----2---------3----+----4----+----5----+----6----J\r\n";
 inline const std::string kRulerLines = kDefaultRuler + dot("XI:10") + dot("XJ:10");
 inline const std::string kMargins = dot("XT:6") + dot("XB:6");
+
+// The lines of an output, each without its CR LF.
+inline std::vector<std::string> lines_of(const std::string& s) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t at; (at = s.find("\r\n", start)) != std::string::npos; start = at + 2)
+    lines.push_back(s.substr(start, at - start));
+  return lines;
+}
 
 class Harness {
  public:

@@ -51,6 +51,80 @@ TEST_F(WriterTest, HardSpaceBeforeAndHyphenAfterThePageFormat) {
   EXPECT_EQ(body(), (Bytes{0xA0} + default_page_format() + Bytes{0xA9, 0xAC, 0x2D}));
 }
 
+// A hyphen or soft hyphen that ends a line which wraps is the hyphen-at-
+// line-end code (AAh) or soft-hyphen-at-line-end code (ADh) in place of the
+// hyphen and the soft return; wherever the line does not wrap there, or
+// anything else comes between, the hyphen stays as it was.
+TEST_F(WriterTest, HyphensAtAWrappedLineEndBecomeTheLineEndCodes) {
+  const std::string long_line(40, 'x');
+  struct Case {
+    const char* name;
+    int16_t hyphen;
+    int16_t ends_line;  // the reader's mark: the line's CR LF follows
+    int16_t next;
+    std::string line;
+    Bytes expected;  // after the line's text
+  };
+  const Case cases[] = {
+      {"hyphen, soft return", ST_HYPHEN, 1, ST_SOFT_RETURN, long_line, {0xAA}},
+      {"soft hyphen, soft return", ST_SOFT_HYPHEN, 1, ST_SOFT_RETURN, long_line, {0xAD}},
+      {"short line: hard", ST_HYPHEN, 1, ST_SOFT_RETURN, "short", {0xA9, 0x0A}},
+      {"hard return", ST_SOFT_HYPHEN, 1, ST_HARD_RETURN, long_line, {0xAC, 0x0A}},
+      {"another state first", ST_HYPHEN, 1, ST_DOT_PB, long_line, {0xA9, 0x8A}},
+      {"inside the line", ST_HYPHEN, 0, ST_SOFT_RETURN, long_line, {0xA9, 0x0D}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    file_.close();
+    writer_.reset();
+    start();
+    text(c.line);
+    state(c.hyphen, c.ends_line);
+    state(c.next);
+    EXPECT_EQ(body(), default_page_format() + wpbuild::text(c.line) + c.expected);
+  }
+}
+
+// "<<0" number ">>", the reference wp2qlx writes where a font without a
+// letter begins, is that font's change code when the document's font list
+// (its comment lines "<<0n>> = name") and a font row of the font definition
+// file (the same name, in any case, then the code) name the font; otherwise
+// nothing. The comment lines keep the reference as it stands.
+TEST_F(WriterTest, FontReferencesBecomeTheFontChangeOfTheNamedFont) {
+  const Bytes courier = wpbuild::font_change(0, 0x1234);
+  auto& row = fonts_.table.rows[fonts::kAttributeRows];
+  const std::string shown = "? = COURIER 10cpi ";
+  std::copy(shown.begin(), shown.end(), row.begin());
+  std::copy(courier.begin(), courier.end(),
+            row.begin() + static_cast<std::ptrdiff_t>(shown.size()));
+  fonts_.table.font_count = fonts::kAttributeRows + 1;
+  start();
+  const std::string list[] = {"<<03>> = Courier 10cpi", "<<012>> = Helvetica"};
+  Bytes expected;
+  for (const std::string& line : list) {
+    state(ST_COMMENT);
+    const size_t end = line.find('>') + 2;
+    text_ = line.substr(0, end);
+    record_.state = ST_FONT_REFERENCE;
+    record_.text = reinterpret_cast<const uint8_t*>(text_.data());
+    record_.length = static_cast<uint16_t>(end);
+    record_.values[0] = static_cast<int16_t>(std::stoi(line.substr(3)));
+    writer_.dispatch_state(record_);
+    text(line.substr(end));
+    state(ST_HARD_RETURN);
+    const Bytes comment = wpbuild::text(line) + wpbuild::text("\r\n");
+    expected += var(0xD9, 2, static_cast<uint32_t>(3 + comment.size())).byte(6, 1).data(7, comment);
+  }
+  text("a");
+  state(ST_FONT_REFERENCE, 3);  // named, with a font row: its code
+  text("b");
+  state(ST_FONT_REFERENCE, 12);  // named, no font row: nothing
+  state(ST_FONT_REFERENCE, 5);   // not in the list: nothing
+  text("c");
+  EXPECT_EQ(body(),
+            expected + default_page_format() + wpbuild::text("a") + courier + wpbuild::text("bc"));
+}
+
 TEST_F(WriterTest, ExtendedCharactersThroughTheTable) {
   start();
   struct Case {
@@ -161,22 +235,65 @@ TEST_F(WriterTest, OpenStyleMarkersForCtrlHAndCtrlQ) {
   EXPECT_EQ(body(), (marker('J') + marker('N')));
 }
 
-TEST_F(WriterTest, TabsAndIndents) {
+// Without a tab set the stops are WordPerfect's own, one every half inch;
+// the left margin of 0 moves to a third of an inch.
+TEST_F(WriterTest, TabsAndIndentsMoveToTheNextStop) {
   start();
-  record_.values[0] = 0x1234;
-  record_.values2[0] = 0x0056;
-  record_.state = ST_TAB;
-  writer_.dispatch_state(record_);
-  record_.state = ST_TAB_MARK;
-  writer_.dispatch_state(record_);
+  text("Name");                 // 400 + 4 characters of 120
+  state(ST_TAB, 0x1234, 0x56);  // the record's values play no part
+  text("Age");
+  state(ST_TAB_MARK);
+  state(ST_INDENT);
   state(ST_HF_RIGHT, 0, 0);
   state(ST_HF_CENTRE, 0, 0);
-  state(ST_INDENT);
-  EXPECT_EQ(body(),
-            (Bytes{0xC1, 0x48, 0, 0, 0x34, 0x12, 0x56, 0, 0xC1} +
-             Bytes{0xC1, 0x00, 0, 0, 0x34, 0x12, 0x56, 0, 0xC1} +
-             Bytes{0xC1, 0x60, 0, 0, 0, 0, 0, 0, 0xC1} + Bytes{0xC1, 0xE0, 0, 0, 0, 0, 0, 0, 0xC1} +
-             Bytes{0xC2} + wpbuild::repeat(0, 9) + Bytes{0xC2}));
+  state(ST_HARD_RETURN);
+  state(ST_TAB);  // a new line starts at the margin again
+  EXPECT_EQ(body(), (default_page_format() + wpbuild::text("Name") + tab_key(880, 1200) +
+                     wpbuild::text("Age") + tab_key(1560, 1800) + indent_key(1800, 2400) +
+                     Bytes{0xC1, 0x60, 0, 0, 0, 0, 0, 0, 0xC1} +
+                     Bytes{0xC1, 0xE0, 0, 0, 0, 0, 0, 0, 0xC1} + kHard + tab_key(400, 600)));
+}
+
+// A Quillex line that WordPerfect wraps reaches positions beyond the paper:
+// the position fields stop at 7FFFh, where a reader would take them as
+// negative; the stop in tenths of an inch is as computed.
+TEST_F(WriterTest, TabPositionsStopAt7FFFh) {
+  start();
+  const std::string long_line(300, 'x');  // 400 + 300 characters of 120: 36400
+  text(long_line);
+  state(ST_TAB);
+  // The next stop is 36600, 305 tenths of an inch (0131h).
+  const Bytes tab = {0xC1, 0x02, 0xFF, 0x7F, 0xFF, 0x7F, 0x31, 0x01, 0xC1};
+  EXPECT_EQ(body(), default_page_format() + wpbuild::text(long_line) + tab);
+}
+
+// A tab-stop marker may stand at the very position the text before it
+// reaches, since the spaces before a marker are taken out when its line is
+// read: it moves to that stop, where a Tab key moves on to the next.
+TEST_F(WriterTest, TabsMoveToTheStopsOfTheTabSetInForce) {
+  reader_.stops[0] = 960;
+  reader_.stops[1] = 2000;
+  start();
+  state(ST_TAB_STOPS);  // written with the margin shift: 1360 and 2400
+  text("ab");
+  state(ST_TAB);
+  text("c");
+  state(ST_TAB);
+  text("d");
+  state(ST_TAB);  // past the last stop: one character on
+  state(ST_HARD_RETURN);
+  text("abcdefgh");  // 400 + 8 characters: at the first stop
+  state(ST_TAB);
+  state(ST_HARD_RETURN);
+  text("abcdefgh");
+  state(ST_TAB_MARK);
+  const Bytes all = body();
+  const Bytes tail = wpbuild::text("ab") + tab_key(640, 1360) + wpbuild::text("c") +
+                     tab_key(1480, 2400) + wpbuild::text("d") + tab_key(2520, 2640) + kHard +
+                     wpbuild::text("abcdefgh") + tab_key(1360, 2400) + kHard +
+                     wpbuild::text("abcdefgh") + tab_key(1360, 1360);
+  ASSERT_GE(all.size(), tail.size());
+  EXPECT_EQ(Bytes(all.end() - static_cast<std::ptrdiff_t>(tail.size()), all.end()), tail);
 }
 
 TEST_F(WriterTest, PageBreaksAndPrinterCodes) {

@@ -238,8 +238,8 @@ TEST_F(WriterTest, MarkedLines) {
       wpbuild::text("remark") + style_on_code('Z') + style_end_code() + wpbuild::text("\r\n");
   const Bytes comment =
       var(0xD9, 2, static_cast<uint32_t>(3 + comment_text.size())).byte(6, 1).data(7, comment_text);
-  EXPECT_EQ(body(), (notice(1, "Chapter -- TOC entry") + Bytes{0xC1, 0x48, 0, 0, 0, 0, 0, 0, 0xC1} +
-                     comment + var(0xD7, 3, 6).text(4, "entry")));
+  EXPECT_EQ(body(), (notice(1, "Chapter -- TOC entry") + tab_key(400, 600) + comment +
+                     var(0xD7, 3, 6).text(4, "entry")));
 }
 
 // A marked line inside a note becomes a code within the note; the note's

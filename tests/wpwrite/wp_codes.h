@@ -93,4 +93,32 @@ inline long first_malformed_code(const Bytes& b, size_t start) {
   return -1;
 }
 
+// The Tab key's code (C1, flag 02h) and the Indent key's (C2): the position
+// reached, the tab stop moved to and that stop in tenths of an inch, as
+// WordPerfect writes them.
+inline Bytes tab_key(int from, int to) {
+  return Bytes{0xC1,
+               0x02,
+               static_cast<uint8_t>(from),
+               static_cast<uint8_t>(from >> 8),
+               static_cast<uint8_t>(to),
+               static_cast<uint8_t>(to >> 8),
+               static_cast<uint8_t>(to / 120),
+               0,
+               0xC1};
+}
+inline Bytes indent_key(int from, int to) {
+  return Bytes{0xC2,
+               0,
+               static_cast<uint8_t>(from),
+               static_cast<uint8_t>(from >> 8),
+               static_cast<uint8_t>(to),
+               static_cast<uint8_t>(to >> 8),
+               static_cast<uint8_t>(to),
+               static_cast<uint8_t>(to >> 8),
+               static_cast<uint8_t>(to / 120),
+               0,
+               0xC2};
+}
+
 }  // namespace wpwrite_test
