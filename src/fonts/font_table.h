@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace fonts {
@@ -105,14 +107,21 @@ struct DocumentFontList {
 
 // The font mapping state of each program for the whole run. The reader,
 // writer and screen of the program work on these through references.
+// The font definition file's bytes as the last load read them (empty when
+// there was no file): the rewrite keeps what another run added since. Nothing
+// before the first load.
+using FontFileAsRead = std::optional<std::string>;
+
 struct Wp2QlxFonts {
   FontTable table;
   DocumentFontList document;
+  FontFileAsRead file_as_read;
 };
 
 struct Qlx2WpFonts {
   FontTable table;
   LetterTable letters;
+  FontFileAsRead file_as_read;
 };
 
 // The per-file reset of the font table. WP2QLX: attribute rows back, font rows

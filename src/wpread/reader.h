@@ -90,6 +90,9 @@ class Reader {
   // Per-document reset of the reader's state.
   void reset();
   uint16_t line_count() const { return line_count_; }
+  // The document ended inside a code: the file was cut short, and what
+  // stood before the cut was converted.
+  bool cut_short() const { return cut_short_; }
 
   // File offset of the read position: where the next event's bytes start.
   uint64_t read_offset() const { return buffer_offset_ + base_ + pos_; }
@@ -332,6 +335,7 @@ class Reader {
   uint32_t fill_ = 0;      // bytes the window holds, 0-8192
   uint32_t data_end_ = 0;  // end of the bytes read into buffer_
   bool end_of_input_ = false;
+  bool cut_short_ = false;
   // File offset of buffer_[0]; the window starts at file offset
   // buffer_offset_ + base_, so that moving the window start is a change of
   // base_ alone.
