@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -362,6 +363,132 @@ TEST_F(FaultsLoss, DocumentCutInsideACodeIsConvertedAndReported) {
   r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, "out.qlx", {});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find("cut short"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs at the same time that share one font definition file: each learns a
+// font of its own, and none may lose what another learned.
+class FaultsParallel : public FaultsLoss {
+ protected:
+  // Document i: one font of its own (with its font change code, which the
+  // rewrite keeps), many lines for the even ones, two for the odd ones.
+  static std::string document(int i) {
+    const std::string face = "Typeface " + std::string(1, static_cast<char>('A' + i));
+    const auto id = static_cast<uint16_t>(0x1000 + i);
+    wpbuild::Bytes body = wpbuild::font_change(0, id, 600);
+    const int lines = i % 2 == 0 ? 20000 : 2;
+    for (int n = 1; n <= lines; ++n)
+      body += wpbuild::text("Line " + std::to_string(n) + " set in " + face) +
+              wpbuild::hard_return();
+    wpbuild::Document doc;
+    doc.minor_version(1).fonts_51({{face, id, 600}});
+    doc.body(body);
+    return to_string(doc.build());
+  }
+
+  // Starts every run, then waits for all of them; the exit codes.
+  static std::vector<int> run_together(const std::string& dir, int runs) {
+    std::vector<pid_t> pids;
+    for (int i = 0; i < runs; ++i) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        if (null < 0 || chdir(dir.c_str()) != 0) _exit(126);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        const std::string n = std::to_string(i);
+        shell_e2e::exec_program(faults_e2e::program_path("wp2qlx"),
+                                {"in" + n + ".wp", "out" + n + ".qlx", "/e"});
+        _exit(126);
+      }
+      pids.push_back(pid);
+    }
+    std::vector<int> codes;
+    for (pid_t pid : pids) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return codes;
+  }
+};
+
+// Every line ends in CR LF and is a remark, a definition ("L = name") or the
+// text after the first empty line; no font is defined twice.
+void expect_well_formed(const std::string& file) {
+  size_t at = 0;
+  std::vector<std::string> names;
+  while (at < file.size()) {
+    const size_t end = file.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line without CR LF at " << at;
+    const std::string line = file.substr(at, end - at);
+    at = end + 2;
+    if (line.empty()) return;  // the user's text follows
+    if (line[0] == '(') continue;
+    ASSERT_GE(line.size(), 5u) << line;
+    EXPECT_EQ(line.substr(1, 3), " = ") << line;
+    const std::string name = line.substr(4, line.find('(') == std::string::npos
+                                                ? std::string::npos
+                                                : line.find('(') - 4);
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << "twice: " << name;
+    names.push_back(name);
+  }
+}
+
+TEST_F(FaultsParallel, RunsSharingAFontFileKeepEveryFontLearned) {
+  const int kRuns = 4;
+  // What each document converts to when it runs alone, over no font file
+  // and over the user's file.
+  std::vector<std::string> alone[2];
+  for (int base = 0; base < 2; ++base) {
+    for (int i = 0; i < kRuns; ++i) {
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+      if (base) write_file(dir_ + "/wpfont.def", kFontFile);
+      write_file(dir_ + "/in0.wp", document(i));
+      ASSERT_EQ(run_together(dir_, 1), std::vector<int>{0});
+      alone[base].push_back(slurp(dir_ + "/out0.qlx"));
+      ASSERT_NE(alone[base].back().find("Line 2 set in"), std::string::npos);
+    }
+  }
+  for (int runs : {2, 4}) {
+    for (int trial = 0; trial < 20; ++trial) {
+      SCOPED_TRACE(std::to_string(runs) + " runs, trial " + std::to_string(trial));
+      const int base = trial % 2;
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+      if (base) write_file(dir_ + "/wpfont.def", kFontFile);
+      for (int i = 0; i < runs; ++i)
+        write_file(dir_ + "/in" + std::to_string(i) + ".wp", document(i));
+      EXPECT_EQ(run_together(dir_, runs), std::vector<int>(static_cast<size_t>(runs), 0));
+      const std::string file = slurp(dir_ + "/wpfont.def");
+      for (int i = 0; i < runs; ++i) {
+        const std::string face = "Typeface " + std::string(1, static_cast<char>('A' + i));
+        EXPECT_NE(file.find("? = " + face + " 12pt (209,1,"), std::string::npos)
+            << face << " lost:\n"
+            << file;
+        EXPECT_EQ(slurp(dir_ + "/out" + std::to_string(i) + ".qlx"), alone[base][i]) << i;
+      }
+      expect_well_formed(file);
+      if (base) {
+        EXPECT_EQ(file.substr(0, 19), "( the office fonts\r");
+        EXPECT_NE(file.find("E = Courier 10cpi (209,1,2,0,7,8/1034\r\n"), std::string::npos);
+        EXPECT_EQ(file.substr(file.size() - 31), "\r\nnotes after the definitions\r\n");
+      }
+      std::vector<std::string> expected{".wpfont.def.lock", "wpfont.def"};
+      for (int i = 0; i < runs; ++i) {
+        expected.push_back("in" + std::to_string(i) + ".wp");
+        expected.push_back("out" + std::to_string(i) + ".qlx");
+      }
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(names_in(dir_), expected);  // no temporary file left
+      if (HasFailure()) return;
+    }
+  }
 }
 
 }  // namespace
