@@ -34,10 +34,10 @@ std::string temporary_name(const std::string& target, uint64_t seed) {
 
 uint64_t name_seed() {
   static uint64_t counter = 0;
+  static const uint64_t process = static_cast<uint64_t>(getpid()) << 32;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  uint64_t x = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32) ^
-               (++counter * 0x9E3779B97F4A7C15ull);
+  uint64_t x = static_cast<uint64_t>(now.tv_nsec) ^ process ^ (++counter * 0x9E3779B97F4A7C15ull);
   x ^= x >> 31;
   return x * 0xBF58476D1CE4E5B9ull;
 }
@@ -47,40 +47,34 @@ uint64_t name_seed() {
 bool Replacement::begin(const std::string& path) {
   abandon();
   if (path.empty()) return false;
-  target_ = file_behind(path);
   struct stat st;
-  const bool exists = stat(target_.c_str(), &st) == 0;
+  bool exists = lstat(path.c_str(), &st) == 0;
+  target_ = path;
+  if (exists && S_ISLNK(st.st_mode)) {
+    target_ = file_behind(path);
+    exists = stat(target_.c_str(), &st) == 0;
+  }
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or a pipe: written in place, as before.
     if (S_ISDIR(st.st_mode)) return false;
     fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     in_place_ = fd_ >= 0;
-    device_ = inode_ = 0;
     return fd_ >= 0;
   }
   // A file the user may not write stays as it is.
   if (exists && access(target_.c_str(), W_OK) != 0) return false;
-  SignalsHeld held;
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    temporary_ = temporary_name(target_, name_seed());
-    // 0666 less the umask for a new file; a replaced file's mode follows.
-    fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
-  if (fd_ < 0) {
-    temporary_.clear();
-    return false;
-  }
-  slot_ = record_temporary_file(temporary_.c_str());
-  struct stat made;
-  if (fstat(fd_, &made) == 0) {
-    device_ = made.st_dev;
-    inode_ = made.st_ino;
-  }
+  // A new file starts as a file without a name in its folder, which gets its
+  // name when it is complete: whatever ends the run before (a signal, even
+  // one that cannot be caught, or a crash) leaves nothing behind, and it
+  // costs one entry in the folder, as creating the file by its name does.
+  // 0666 less the umask for a new file.
+  if (!exists && begin_unnamed()) return true;
+  if (!make_named_temporary()) return false;
   if (exists) {
+    static const uid_t user = geteuid();
+    static const gid_t group = getegid();
     bool ok = fchmod(fd_, st.st_mode & 07777) == 0;
-    if (ok && (st.st_uid != made.st_uid || st.st_gid != made.st_gid) &&
-        fchown(fd_, st.st_uid, st.st_gid) != 0) {
+    if (ok && (st.st_uid != user || st.st_gid != group) && fchown(fd_, st.st_uid, st.st_gid) != 0) {
       // Without the right to give a file away the new one keeps our owner;
       // its mode is the old one all the same.
     }
@@ -92,6 +86,56 @@ bool Replacement::begin(const std::string& path) {
   return true;
 }
 
+bool Replacement::begin_unnamed() {
+  // The file is named through its descriptor's entry in /proc.
+  static const bool named_through_proc = access("/proc/self/fd", X_OK) == 0;
+  if (!named_through_proc) return false;
+  const size_t slash = target_.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+  fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  // A file system without unnamed files takes a named temporary file.
+  if (fd_ < 0) return false;
+  unnamed_ = true;
+  temporary_ = "/proc/self/fd/" + std::to_string(fd_);
+  return true;
+}
+
+bool Replacement::make_named_temporary() {
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    temporary_ = temporary_name(target_, name_seed());
+    fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    temporary_.clear();
+    return false;
+  }
+  slot_ = record_temporary_file(temporary_.c_str());
+  return true;
+}
+
+// A file without a name gets the output's name; when a file of that name
+// has appeared meanwhile (another run made it), it is replaced as an old
+// file is: under a temporary name first, then by a rename.
+bool Replacement::name_unnamed() {
+  if (linkat(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
+  if (errno != EEXIST) return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temporary_name(target_, name_seed());
+    if (linkat(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const int slot = record_temporary_file(name.c_str());
+    const bool ok = rename(name.c_str(), target_.c_str()) == 0;
+    if (!ok) unlink(name.c_str());
+    forget_temporary_file(slot);
+    return ok;
+  }
+  return false;
+}
+
 bool Replacement::finish(bool flush_to_disk) {
   if (fd_ < 0) return false;
   if (in_place_) {
@@ -100,10 +144,17 @@ bool Replacement::finish(bool flush_to_disk) {
     in_place_ = false;
     return ok;
   }
+  if (unnamed_) {
+    bool ok = (!flush_to_disk || fsync(fd_) == 0) && name_unnamed();
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    unnamed_ = false;
+    temporary_.clear();
+    return ok;
+  }
   bool ok = !flush_to_disk || fsync(fd_) == 0;
   ok = ::close(fd_) == 0 && ok;
   fd_ = -1;
-  SignalsHeld held;
   ok = ok && rename(temporary_.c_str(), target_.c_str()) == 0;
   if (!ok) unlink(temporary_.c_str());
   forget_temporary_file(slot_);
@@ -112,15 +163,24 @@ bool Replacement::finish(bool flush_to_disk) {
   return ok;
 }
 
+bool Replacement::identity(uint64_t& device, uint64_t& inode) const {
+  struct stat st;
+  if (fd_ < 0 || in_place_ || fstat(fd_, &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  return true;
+}
+
 void Replacement::abandon() {
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
-  if (in_place_) {
-    in_place_ = false;
+  if (in_place_ || unnamed_) {
+    // A file without a name goes with its descriptor.
+    in_place_ = unnamed_ = false;
+    temporary_.clear();
     return;
   }
-  SignalsHeld held;
   unlink(temporary_.c_str());
   forget_temporary_file(slot_);
   slot_ = -1;

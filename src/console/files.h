@@ -45,8 +45,9 @@ class InputFile {
 
 // A file that takes the place of another only once it is complete: its bytes
 // go to a temporary file in the same folder, which replaces the file in one
-// rename, so that an output abandoned for any reason (a refused input, a
-// cancel, a fatal error, a signal) leaves the old file as it was, or no file.
+// rename (a new file: a file without a name, which is given its name), so
+// that an output abandoned for any reason (a refused input, a cancel, a fatal
+// error, a signal) leaves the old file as it was, or no file.
 // The replacement keeps the mode and, where it may, the owner of the file it
 // replaces; a new file gets 0666 less the umask. A name that leads to no
 // regular file (a device, a pipe) is written in place, as there is nothing
@@ -71,21 +72,23 @@ class Replacement {
   // Closes and removes the temporary file; the old file stays as it was.
   void abandon();
   // The device and inode of the file being written, which the finished
-  // file keeps; 0 for a device or a pipe written in place.
-  uint64_t device() const { return device_; }
-  uint64_t inode() const { return inode_; }
+  // file keeps; false for a device or a pipe written in place.
+  bool identity(uint64_t& device, uint64_t& inode) const;
   // Where the bytes go until finish: the temporary file (or the file itself
   // when it is written in place).
   const std::string& writing_path() const { return in_place_ ? target_ : temporary_; }
 
  private:
+  bool begin_unnamed();
+  bool make_named_temporary();
+  bool name_unnamed();
+
   int fd_ = -1;
   int slot_ = -1;  // the signal handlers' record of the temporary file
   bool in_place_ = false;
+  bool unnamed_ = false;  // temporary_ is the file's entry in /proc
   std::string target_;
   std::string temporary_;
-  uint64_t device_ = 0;
-  uint64_t inode_ = 0;
 };
 
 class OutputFile {
@@ -128,9 +131,11 @@ class OutputFile {
   bool close();
   // Closes without putting the file in place: the old file stays as it was.
   void discard();
-  // The file being written (device and inode, which it keeps once in place).
-  uint64_t device() const { return file_.device(); }
-  uint64_t inode() const { return file_.inode(); }
+  // The file being written (device and inode, which it keeps once in
+  // place); false when it is not open or is a device or a pipe.
+  bool identity(uint64_t& device, uint64_t& inode) const {
+    return fd_ >= 0 && file_.identity(device, inode);
+  }
   // Where the bytes written so far are until close puts them in place.
   const std::string& writing_path() const { return file_.writing_path(); }
   bool failed() const { return failed_; }

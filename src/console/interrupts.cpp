@@ -55,9 +55,9 @@ sigset_t run_ending_signals() {
 
 void install_interrupt_handlers() {
   for (int sig : kSignals) {
-    struct sigaction old{};
+    struct sigaction old {};
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_signal;
     sigfillset(&action.sa_mask);
     sigaction(sig, &action, nullptr);
@@ -70,13 +70,6 @@ void end_run_by_signal(int sig) {
   clean_up();
   _exit(128 + sig);
 }
-
-SignalsHeld::SignalsHeld() {
-  sigset_t set = run_ending_signals();
-  sigprocmask(SIG_BLOCK, &set, &saved_);
-}
-
-SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 int record_temporary_file(const char* path) {
   const size_t n = strlen(path);
@@ -99,6 +92,8 @@ void record_terminal(int fd, const termios& mode) {
   g_terminal_fd = fd;
 }
 
-void record_screen_end(const char* bytes) { g_screen_end.store(bytes); }
+void record_screen_end(const char* bytes) {
+  g_screen_end.store(bytes);
+}
 
 }  // namespace console

@@ -6,7 +6,6 @@
 // program stopped by a signal.
 #pragma once
 
-#include <signal.h>
 #include <termios.h>
 
 namespace console {
@@ -20,23 +19,11 @@ void install_interrupt_handlers();
 // at a key wait, where the terminal delivers it as a byte.
 [[noreturn]] void end_run_by_signal(int sig);
 
-// Keeps the signals that end the run waiting while it lives: a temporary
-// file is created and recorded, or renamed and forgotten, as one step.
-class SignalsHeld {
- public:
-  SignalsHeld();
-  ~SignalsHeld();
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
-// The temporary files a signal removes: a slot per file, recorded from its
-// creation until it is renamed over its name or removed. Call with the
-// signals held. -1 when the path does not fit (it is then removed only by the
-// program itself).
+// The temporary files a signal removes: a slot per file, recorded once it is
+// created and forgotten once it is renamed over its name or removed (a
+// signal in between finds no file of that name and removes nothing else).
+// -1 when the path does not fit (it is then removed only by the program
+// itself).
 int record_temporary_file(const char* path);
 void forget_temporary_file(int slot);
 

@@ -16,8 +16,7 @@
 
 namespace fonts {
 
-FontFileLines::FontFileLines(std::string_view bytes, size_t limit)
-    : bytes_(bytes), limit_(limit) {
+FontFileLines::FontFileLines(std::string_view bytes, size_t limit) : bytes_(bytes), limit_(limit) {
   // The first 4096 bytes tell the line ends.
   lf_lines_ = console::lf_line_ends(bytes.data(), std::min<size_t>(bytes.size(), 4096));
 }
@@ -48,18 +47,44 @@ std::optional<std::string> FontFileLines::next() {
   return std::nullopt;
 }
 
-std::optional<std::string> read_font_file_bytes(const std::string& path) {
-  console::InputFile file;
-  if (path.empty() || !file.open_regular(path)) return std::nullopt;
-  std::string bytes;
-  char piece[4096];
-  for (;;) {
-    const size_t got = file.read(piece, sizeof piece);
-    if (file.error()) break;
-    bytes.append(piece, got);
-    if (got < sizeof piece) break;
+FontFileAsRead read_font_file(const std::string& path) {
+  FontFileAsRead file;
+  file.loaded = true;
+  if (path.empty()) return file;
+  // Without waiting for a writer of a pipe; a regular file ignores O_NONBLOCK.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return file;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    file.present = true;
+    file.device = st.st_dev;
+    file.inode = st.st_ino;
+    file.size = static_cast<uint64_t>(st.st_size);
+    file.modified_ns = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    file.changed_ns = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+    file.bytes.resize(std::max<size_t>(static_cast<size_t>(st.st_size), 1) + 1);
+    size_t got = 0;
+    for (;;) {
+      if (got == file.bytes.size()) file.bytes.resize(2 * got);
+      const ssize_t r = ::read(fd, file.bytes.data() + got, file.bytes.size() - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    file.bytes.resize(got);
   }
-  return bytes;
+  ::close(fd);
+  return file;
+}
+
+// Whether the file's status still says what it said when it was read.
+bool unchanged_since(const FontFileAsRead& read, const std::string& path) {
+  struct stat st;
+  if (!read.present || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return read.device == st.st_dev && read.inode == st.st_ino &&
+         read.size == static_cast<uint64_t>(st.st_size) &&
+         read.modified_ns == int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec &&
+         read.changed_ns == int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
 }
 
 bool font_file_writable(const std::string& path) {

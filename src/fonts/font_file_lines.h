@@ -43,9 +43,13 @@ class FontFileLines {
   bool lf_lines_ = false;  // lines end in LF alone
 };
 
-// The bytes of the font definition file; nothing when it is not a regular
-// file that can be read. A read error ends the bytes as the end does.
-std::optional<std::string> read_font_file_bytes(const std::string& path);
+// Reads the font definition file with its status; `present` is false when it
+// is not a regular file that can be read. A read error ends the bytes as the
+// end does. Never waits on a device or a pipe of that name.
+FontFileAsRead read_font_file(const std::string& path);
+
+// Whether the file's status still says what it said when `read` was read.
+bool unchanged_since(const FontFileAsRead& read, const std::string& path);
 
 // Whether the file could be opened for update or created, without creating
 // it: a regular file the user may write, or a missing one in a folder where

@@ -35,16 +35,15 @@ void finish_loading(Qlx2WpFonts& fonts, bool express_mode, console::Console& con
 void load_font_file(Qlx2WpFonts& fonts, const std::string& font_file_name, bool express_mode,
                     console::Console& console, shell::Messages& messages) {
   FontTable& table = fonts.table;
-  fonts.file_as_read = read_font_file_bytes(font_file_name);
-  if (!fonts.file_as_read) {
-    fonts.file_as_read.emplace();
+  fonts.file_as_read = read_font_file(font_file_name);
+  if (!fonts.file_as_read.present) {
     // No file: the attribute rows as they are.
     fonts.letters.screen_font_count = table.font_count;
     if (!express_mode) run_font_screen(fonts, console);
     set_letter_attributes(table, fonts.letters);
     return;
   }
-  FontFileLines lines(*fonts.file_as_read, kQlx2WpLineLimit);
+  FontFileLines lines(fonts.file_as_read.bytes, kQlx2WpLineLimit);
   while (auto line = lines.next()) {
     if (line->empty()) continue;
     // Rows 0 to 16: the attribute rows and the first font row.

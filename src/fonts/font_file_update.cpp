@@ -57,9 +57,9 @@ FileLayout read_layout(std::string_view bytes, bool keep_remarks) {
       continue;
     }
     if (keep_remarks && (*line)[0] == '(') {
-      layout.kept.emplace_back(layout.definitions.size(),
-                               std::string(bytes.substr(lines.line_start(),
-                                                        lines.position() - lines.line_start())));
+      layout.kept.emplace_back(
+          layout.definitions.size(),
+          std::string(bytes.substr(lines.line_start(), lines.position() - lines.line_start())));
       continue;
     }
     layout.definitions.push_back(std::move(*line));
@@ -174,24 +174,21 @@ class FontFileLock {
 
 ReplaceResult update_font_file(const std::string& path, const std::vector<std::string>& lines,
                                const FontFileAsRead& as_read, bool keep_remarks) {
-  const std::string base_bytes = as_read.value_or(std::string());
+  const FileLayout base = read_layout(as_read.bytes, keep_remarks);
+  std::string text = render(lines, base);
   // The common case needs no lock: the file is as this run read it and
   // already holds what it would write (a batch rewrites it after every
   // document).
-  auto now = read_font_file_bytes(path);
-  const FileLayout base = read_layout(base_bytes, keep_remarks);
-  if (now && as_read && *now == base_bytes && render(lines, base) == *now)
+  if (as_read.present && text == as_read.bytes && unchanged_since(as_read, path))
     return ReplaceResult::kDone;
 
   FontFileLock lock(path);
-  now = read_font_file_bytes(path);
-  std::string text;
-  if (!as_read || now.value_or(std::string()) == base_bytes) {
-    text = render(lines, base);
-  } else {
-    const FileLayout current = read_layout(*now, keep_remarks);
+  const FontFileAsRead now = read_font_file(path);
+  if (as_read.loaded && now.bytes != as_read.bytes) {
+    const FileLayout current = read_layout(now.bytes, keep_remarks);
     text = render(merge(lines, base, current), current);
   }
+  if (now.present && now.bytes == text) return ReplaceResult::kDone;
   return replace_file(path, text);
 }
 

@@ -145,9 +145,9 @@ void build_display_names(DocumentFontList& list) {
 void load_font_file(Wp2QlxFonts& fonts, const std::string& font_file_name, bool express_mode,
                     console::Console& console, shell::Messages& messages) {
   FontTable& table = fonts.table;
-  fonts.file_as_read = read_font_file_bytes(font_file_name);
-  if (fonts.file_as_read) {
-    FontFileLines lines(*fonts.file_as_read, kWp2QlxLineLimit);
+  fonts.file_as_read = read_font_file(font_file_name);
+  if (fonts.file_as_read.present) {
+    FontFileLines lines(fonts.file_as_read.bytes, kWp2QlxLineLimit);
     while (auto line = lines.next()) {
       // An empty line ends the definitions; a line beginning with "(" is a
       // remark.
@@ -164,8 +164,6 @@ void load_font_file(Wp2QlxFonts& fonts, const std::string& font_file_name, bool 
       match_document_fonts(fonts, row, parsed);
       ++table.font_count;
     }
-  } else {
-    fonts.file_as_read.emplace();
   }
   // The file is written back after the conversion; when it can be neither
   // opened for update nor created there is nothing to offer or keep. Nothing

@@ -41,7 +41,8 @@ class Qlx2WpHooks : public shell::ProgramHooks {
     convert_document(files, settings);
     writer_.write_undefined_font_report();
     writer_.finish();
-    if (!fonts::write_font_file(fonts_, settings.font_file_name, messages_)) font_file_failed_ = true;
+    if (!fonts::write_font_file(fonts_, settings.font_file_name, messages_))
+      font_file_failed_ = true;
   }
 
   void reset() override {

@@ -39,7 +39,8 @@ class Wp2QlxHooks : public shell::ProgramHooks {
       messages_.report("Input (WordPerfect) file is cut short", false);
       cut_short_seen_ = true;
     }
-    if (!fonts_.table.stop_flag && !fonts::write_font_file(fonts_, settings.font_file_name, messages_))
+    if (!fonts_.table.stop_flag &&
+        !fonts::write_font_file(fonts_, settings.font_file_name, messages_))
       font_file_failed_ = true;
   }
 

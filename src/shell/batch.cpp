@@ -35,14 +35,19 @@ struct Run {
   std::set<std::pair<uint64_t, uint64_t>> written;
 };
 
-// In a wildcard run an output name that leads to one of the batch's own
-// inputs, or to a file an earlier document of the run wrote, would lose that
-// file.
-bool output_taken(const Run& run, const std::string& output_name) {
-  if (run.search == nullptr) return false;
+// An output that is the input on disk (another spelling, a link) would be
+// replaced before it is read; in a wildcard run one that is another of the
+// batch's inputs, or a file an earlier document of the run wrote, would lose
+// that file.
+bool output_taken(const Run& run, const std::string& input_name, const std::string& output_name) {
   uint64_t device = 0, inode = 0;
   if (!console::file_identity(output_name, device, inode)) return false;
-  return run.search->matched(device, inode) || run.written.contains({device, inode});
+  uint64_t input_device = 0, input_inode = 0;
+  if (console::file_identity(input_name, input_device, input_inode) && input_device == device &&
+      input_inode == inode)
+    return true;
+  return run.search != nullptr &&
+         (run.search->matched(device, inode) || run.written.contains({device, inode}));
 }
 
 // One document, from opening its files to the reset after closing them.
@@ -51,10 +56,8 @@ bool convert_one_document(Run& run) {
   RunSettings& settings = run.settings;
   DocumentFiles& files = run.files;
   if (!files.input.open(settings.input_name)) run.messages.report("Error opening input file", true);
-  // An output that is the input on disk (another spelling, a link) would be
-  // truncated before it is read.
-  if (console::same_file(settings.input_name, settings.output_name) ||
-      output_taken(run, settings.output_name) || !files.output.create(settings.output_name))
+  if (output_taken(run, settings.input_name, settings.output_name) ||
+      !files.output.create(settings.output_name))
     run.messages.report("Error opening output file", true);
   if (run.program == Program::wp2qlx) settings.base_name = base_name_of(settings.input_name);
   run.messages.set_document_names(settings.input_name, settings.output_name);
@@ -76,9 +79,10 @@ bool convert_one_document(Run& run) {
   if (!converted) {
     abandon_document_files(files);
   } else {
-    const std::pair<uint64_t, uint64_t> id{files.output.device(), files.output.inode()};
+    std::pair<uint64_t, uint64_t> id;
+    const bool known = run.search != nullptr && files.output.identity(id.first, id.second);
     if (!close_document_files(files)) run.messages.report(write_error_message(run.program), true);
-    if (run.search != nullptr && id.second != 0) run.written.insert(id);
+    if (known) run.written.insert(id);
   }
   run.messages.flush();
   const bool more = converted || !run.hooks.ends_batch();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,7 +33,9 @@ using shell_e2e::slurp;
 using wpbuild::operator+;
 using wpbuild::operator+=;
 
-std::string to_string(const wpbuild::Bytes& b) { return {b.begin(), b.end()}; }
+std::string to_string(const wpbuild::Bytes& b) {
+  return {b.begin(), b.end()};
+}
 
 std::string wp_lines(int lines, const wpbuild::Bytes& after = {}) {
   wpbuild::Bytes body;
@@ -69,25 +72,14 @@ struct RunSpec {
   // is ignored and a write past the limit fails.
   rlim_t file_size_limit = 0;
   bool limit_signal = false;
-  // Sent once the output's temporary file exists, while the program is held
-  // in a write of its progress counts to a pipe nobody reads.
+  // Sent part way through the conversion: once the program has filled the
+  // pipe its progress counts go to, which nobody reads, so that it is held
+  // in a write.
   int signal = 0;
 };
 
-// Whether the temporary file of `output` in `dir` ("." + name + "." + six
-// characters) holds bytes already: the conversion is well on its way.
-bool temporary_written(const std::string& dir, const std::string& output) {
-  for (const auto& name : names_in(dir)) {
-    std::error_code ec;
-    if (name.rfind("." + output + ".", 0) == 0 && fs::file_size(dir + "/" + name, ec) > 0 && !ec)
-      return true;
-  }
-  return false;
-}
-
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& cwd, const std::string& log_dir, const std::string& output,
-                    const RunSpec& spec) {
+                    const std::string& cwd, const std::string& log_dir, const RunSpec& spec) {
   int pipe_fds[2] = {-1, -1};
   const bool piped = spec.streams == Streams::closed_pipe || spec.signal != 0;
   if (piped && pipe(pipe_fds) != 0) return {};
@@ -118,8 +110,10 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     if (spec.streams == Streams::closed_pipe) close(pipe_fds[0]);
   }
   if (spec.signal != 0) {
-    for (int i = 0; i < 1000 && !temporary_written(cwd, output); ++i)
+    int held = 0;
+    for (int i = 0; i < 1000 && (ioctl(pipe_fds[0], FIONREAD, &held) != 0 || held < 60000); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(held, 60000) << "the program did not fill the pipe";
     kill(pid, spec.signal);
   }
   int status = 0;
@@ -183,12 +177,24 @@ std::vector<LossCase> loss_cases() {
     return s;
   };
   std::vector<LossCase> cases = {
-      {"not a WordPerfect file", "wp2qlx", "plain text, no WordPerfect header", {}, 1,
+      {"not a WordPerfect file",
+       "wp2qlx",
+       "plain text, no WordPerfect header",
+       {},
+       1,
        "Input file is not a WordPerfect file"},
       {"encrypted", "wp2qlx", to_string(encrypted.build()), {}, 1, "Input file is encrypted"},
-      {"document area past the end", "wp2qlx", to_string(past_end.build()), {}, 1,
+      {"document area past the end",
+       "wp2qlx",
+       to_string(past_end.build()),
+       {},
+       1,
        "Error reading from input (WordPerfect) file"},
-      {"NUL byte", "qlx2wp", std::string("text\0with a NUL\r\n", 17), {}, 1,
+      {"NUL byte",
+       "qlx2wp",
+       std::string("text\0with a NUL\r\n", 17),
+       {},
+       1,
        "Input file is not a Quillex or ASCII file"},
       {"too many fonts", "wp2qlx", wp_lines(3), {}, 1, "", too_many_fonts_file(), false},
       {"too many fonts", "qlx2wp", qlx_lines(3), {}, 1, "", too_many_fonts_file(), false},
@@ -239,7 +245,7 @@ TEST_F(FaultsLoss, ARunThatDoesNotConvertLeavesEveryFileAsItWas) {
         write_file(dir_ + "/wpfont.def", c.font_file);
       }
       const auto before = names_in(dir_);
-      Outcome r = run_program(c.program, {input, output, "/e"}, dir_, logs_, output, c.spec);
+      Outcome r = run_program(c.program, {input, output, "/e"}, dir_, logs_, c.spec);
       EXPECT_EQ(r.status, c.status) << r.out;
       if (!c.message.empty()) {
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
@@ -261,7 +267,7 @@ TEST_F(FaultsLoss, WildcardBatchNeverWritesOverItsOwnInputs) {
   const std::string wp = wp_lines(2);
   write_file(dir_ + "/x.txt", "A text file.\r\n");
   write_file(dir_ + "/x.wp", wp);
-  Outcome r = run_program("qlx2wp", {"*.*", "*.wp", "/e"}, dir_, logs_, "x.wp", {});
+  Outcome r = run_program("qlx2wp", {"*.*", "*.wp", "/e"}, dir_, logs_, {});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, faults_e2e::fatal_text("Error opening output file"));
   EXPECT_EQ(slurp(dir_ + "/x.wp"), wp);
@@ -273,7 +279,7 @@ TEST_F(FaultsLoss, WildcardBatchNeverWritesOverItsOwnInputs) {
   fs::create_directories(dir_);
   write_file(dir_ + "/x.doc", "The first document.\r\n");
   write_file(dir_ + "/x.txt", "The second document.\r\n");
-  r = run_program("qlx2wp", {"*.*", "*.wp", "/e"}, dir_, logs_, "x.wp", {});
+  r = run_program("qlx2wp", {"*.*", "*.wp", "/e"}, dir_, logs_, {});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, faults_e2e::fatal_text("Error opening output file"));
   const std::string converted = slurp(dir_ + "/x.wp");
@@ -306,7 +312,7 @@ TEST_F(FaultsLoss, FontFileThatCannotBeWrittenIsSaidAndFails) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.font_file);
-    Outcome r = run_program(c.program, c.args, dir_, logs_, "", {});
+    Outcome r = run_program(c.program, c.args, dir_, logs_, {});
     // Root may write a read-only file: then the rewrite succeeds.
     if (geteuid() == 0 && c.font_file.rfind("locked", 0) == 0) {
       EXPECT_EQ(r.status, 0) << r.out;
@@ -336,7 +342,7 @@ TEST_F(FaultsLoss, Wp2QlxRewriteKeepsRemarksAndTheTextAfterTheEmptyLine) {
   doc.minor_version(1).fonts_51({{"Garamond", 0x4321, 0}});
   doc.body(wpbuild::font_change(0, 0x4321) + wpbuild::text("Text") + wpbuild::hard_return());
   write_file(dir_ + "/in.wp", to_string(doc.build()));
-  Outcome r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, "out.qlx", {});
+  Outcome r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, {});
   EXPECT_EQ(r.status, 0) << r.out;
   const std::string now = slurp(dir_ + "/wpfont.def");
   // The remarks first, as they stood, then the first definition line.
@@ -354,13 +360,13 @@ TEST_F(FaultsLoss, DocumentCutInsideACodeIsConvertedAndReported) {
   // Cut inside the margin code (at its fifth byte).
   const std::string cut = whole.substr(0, whole.rfind("after") - 8);
   write_file(dir_ + "/in.wp", cut);
-  Outcome r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, "out.qlx", {});
+  Outcome r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, {});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("\nInput (WordPerfect) file is cut short.\n"), std::string::npos) << r.out;
   EXPECT_NE(slurp(dir_ + "/out.qlx").find("Line 5 of a document"), std::string::npos);
 
   write_file(dir_ + "/in.wp", whole);
-  r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, "out.qlx", {});
+  r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, {});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find("cut short"), std::string::npos);
 }
@@ -381,8 +387,8 @@ class FaultsParallel : public FaultsLoss {
     wpbuild::Bytes body = wpbuild::font_change(0, id, 600);
     const int lines = i % 2 == 0 ? 20000 : 2;
     for (int n = 1; n <= lines; ++n)
-      body += wpbuild::text("Line " + std::to_string(n) + " set in " + face) +
-              wpbuild::hard_return();
+      body +=
+          wpbuild::text("Line " + std::to_string(n) + " set in " + face) + wpbuild::hard_return();
     wpbuild::Document doc;
     doc.minor_version(1).fonts_51({{face, id, 600}});
     doc.body(body);
@@ -431,9 +437,8 @@ void expect_well_formed(const std::string& file) {
     if (line[0] == '(') continue;
     ASSERT_GE(line.size(), 5u) << line;
     EXPECT_EQ(line.substr(1, 3), " = ") << line;
-    const std::string name = line.substr(4, line.find('(') == std::string::npos
-                                                ? std::string::npos
-                                                : line.find('(') - 4);
+    const std::string name = line.substr(
+        4, line.find('(') == std::string::npos ? std::string::npos : line.find('(') - 4);
     EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << "twice: " << name;
     names.push_back(name);
   }

@@ -59,15 +59,18 @@ TEST_F(FaultsLossTmux, CancelAndInterruptLeaveEveryFileAndTheTerminal) {
       {"Ctrl-C on the banner", "wp2qlx", {"letter.wp", "letter.qlx"}, kBanner, "C-c", 0, 130},
       {"Ctrl-C on the banner", "qlx2wp", {"*.qlx", "*.wp"}, kBanner, "C-c", 0, 130},
       {"Esc on the screen", "wp2qlx", {"letter.wp", "letter.qlx", "/b"}, kScreen, "Escape", 0, 0},
-      {"Ctrl-C on the screen", "wp2qlx", {"letter.wp", "letter.qlx", "/b"}, kScreen, "C-c", 0,
-       130},
+      {"Ctrl-C on the screen", "wp2qlx", {"letter.wp", "letter.qlx", "/b"}, kScreen, "C-c", 0, 130},
       // After Esc no later document of the batch is opened: no second screen
       // waits for a key.
-      {"Esc on the screen of a batch", "qlx2wp", {"*.qlx", "*.wp", "/b"}, kScreen, "Escape", 0,
-       0},
+      {"Esc on the screen of a batch", "qlx2wp", {"*.qlx", "*.wp", "/b"}, kScreen, "Escape", 0, 0},
       {"Ctrl-C on the screen", "qlx2wp", {"*.qlx", "*.wp", "/b"}, kScreen, "C-c", 0, 130},
-      {"SIGTERM on the screen", "wp2qlx", {"letter.wp", "letter.qlx", "/b"}, kScreen, "",
-       SIGTERM, 128 + SIGTERM},
+      {"SIGTERM on the screen",
+       "wp2qlx",
+       {"letter.wp", "letter.qlx", "/b"},
+       kScreen,
+       "",
+       SIGTERM,
+       128 + SIGTERM},
       {"SIGHUP on the banner", "qlx2wp", {"*.qlx", "*.wp"}, kBanner, "", SIGHUP, 128 + SIGHUP},
   };
   for (const auto& c : cases) {
