@@ -356,19 +356,50 @@ TEST_F(FaultsLoss, Wp2QlxRewriteKeepsRemarksAndTheTextAfterTheEmptyLine) {
 // A WordPerfect document cut short inside a code is converted as far as it
 // goes; the run says so and ends with exit code 1.
 TEST_F(FaultsLoss, DocumentCutInsideACodeIsConvertedAndReported) {
-  const std::string whole = wp_lines(5, wpbuild::margins(1200, 1200) + wpbuild::text("after"));
-  // Cut inside the margin code (at its fifth byte).
-  const std::string cut = whole.substr(0, whole.rfind("after") - 8);
-  write_file(dir_ + "/in.wp", cut);
-  Outcome r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, {});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("\nInput (WordPerfect) file is cut short.\n"), std::string::npos) << r.out;
-  EXPECT_NE(slurp(dir_ + "/out.qlx").find("Line 5 of a document"), std::string::npos);
+  struct Case {
+    const char* title;
+    wpbuild::Bytes code;  // the code the file is cut in, after five lines
+    size_t kept;          // the bytes of it left in the file
+  } cases[] = {
+      {"a variable-length code", wpbuild::margins(1200, 1200), 5},
+      {"its length word", wpbuild::margins(1200, 1200), 3},
+      {"an extended character", wpbuild::bytes({0xC0, 1, 23, 0xC0}), 2},
+      {"a fixed-length code", wpbuild::bytes({0xC5, 0, 0, 0, 0xC5}), 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string whole = wp_lines(5, c.code + wpbuild::text("after"));
+    const std::string cut = whole.substr(0, whole.size() - 5 - c.code.size() + c.kept);
+    write_file(dir_ + "/in.wp", cut);
+    Outcome r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\nInput (WordPerfect) file is cut short.\n"), std::string::npos)
+        << r.out;
+    // What stood before the cut is converted, and the font file written.
+    EXPECT_NE(slurp(dir_ + "/out.qlx").find("Line 5 of a document"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir_ + "/wpfont.def"));
 
-  write_file(dir_ + "/in.wp", whole);
-  r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, {});
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out.find("cut short"), std::string::npos);
+    write_file(dir_ + "/in.wp", whole);
+    r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, {});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("cut short"), std::string::npos);
+    EXPECT_NE(slurp(dir_ + "/out.qlx").find("after"), std::string::npos);
+  }
+}
+
+// QLX2WP's stop flag stays set: after a full font table no later document
+// of the batch is opened, shown or written.
+TEST_F(FaultsLoss, Qlx2WpBatchEndsAtAFullFontTable) {
+  write_file(dir_ + "/a.qlx", "First.\r\n");
+  write_file(dir_ + "/b.qlx", "Second.\r\n");
+  write_file(dir_ + "/wpfont.def", too_many_fonts_file());
+  Outcome r = run_program("qlx2wp", {"*.qlx", "*.wp", "/e"}, dir_, logs_, {});
+  EXPECT_EQ(r.status, 1);
+  const std::string said = slurp(logs_ + "/stderr");
+  const std::string message = "Too many fonts in FONT FILE please use new file.";
+  ASSERT_NE(said.find(message), std::string::npos) << said;
+  EXPECT_EQ(said.find(message, said.find(message) + 1), std::string::npos) << said;
+  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"a.qlx", "b.qlx", "wpfont.def"}));
 }
 
 }  // namespace
