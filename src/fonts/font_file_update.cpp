@@ -10,6 +10,7 @@
 // key wait, so that parallel conversions stay parallel.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -182,6 +183,10 @@ ReplaceResult update_font_file(const std::string& path, const std::vector<std::s
   if (as_read.present && text == as_read.bytes && unchanged_since(as_read, path))
     return ReplaceResult::kDone;
 
+  // A name that leads to something other than a regular file (a folder, a
+  // device) cannot hold the table: no lock file is made beside it.
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return ReplaceResult::kNotCreated;
   FontFileLock lock(path);
   const FontFileAsRead now = read_font_file(path);
   if (as_read.loaded && now.bytes != as_read.bytes) {

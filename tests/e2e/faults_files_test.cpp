@@ -148,14 +148,19 @@ TEST_F(FaultsFiles, FontFileThatIsADirectory) {
   fs::create_directory(dir_ + "/fonts");
   expect_converted_without_font_file(dir_, "fonts");
   EXPECT_TRUE(fs::is_empty(dir_ + "/fonts"));
+  EXPECT_FALSE(fs::exists(dir_ + "/.fonts.lock"));
 }
 
 TEST_F(FaultsFiles, FontFileThatNeverEndsOrBlocks) {
+  const bool lock_there = fs::exists("/dev/.zero.lock");
   expect_converted_without_font_file(dir_, "/dev/zero");
   EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+  // Nothing is made beside a device either.
+  EXPECT_EQ(fs::exists("/dev/.zero.lock"), lock_there);
   ASSERT_EQ(mkfifo((dir_ + "/pipe.def").c_str(), 0644), 0);
   expect_converted_without_font_file(dir_, "pipe.def");
   EXPECT_TRUE(fs::is_fifo(dir_ + "/pipe.def"));
+  EXPECT_FALSE(fs::exists(dir_ + "/.pipe.def.lock"));
 }
 
 // The font definition file named on the command line is the document being
