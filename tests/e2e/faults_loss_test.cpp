@@ -97,7 +97,9 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     dup2(err, 2);
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     signal(SIGXFSZ, spec.limit_signal ? SIG_DFL : SIG_IGN);
-    signal(SIGPIPE, SIG_DFL);
+    // A program started with a signal ignored keeps it ignored (a job in the
+    // background of a script has SIGINT ignored): the test's own may be.
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
     if (spec.file_size_limit > 0) {
       rlimit limit{spec.file_size_limit, spec.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
