@@ -117,6 +117,11 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(held, 60000) << "the program did not fill the pipe";
     kill(pid, spec.signal);
+    // What the program still writes on its way out (a memory checker may
+    // write out standard output's buffer at exit) is read, up to its end.
+    char drain[65536];
+    while (read(pipe_fds[0], drain, sizeof drain) > 0) {
+    }
   }
   int status = 0;
   waitpid(pid, &status, 0);
