@@ -96,7 +96,7 @@ void convert(Conversion& c, const Paths& paths, size_t input_size, uint16_t wp_v
   }
   c.writer.write_undefined_font_report();
   c.writer.finish();
-  fonts::write_font_file(c.fonts, paths.font_file);
+  fonts::write_font_file(c.fonts, paths.font_file, c.messages);
 }
 
 [[noreturn]] void malformed(const char* what, size_t offset) {

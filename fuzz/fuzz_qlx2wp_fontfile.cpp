@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       use_letters(fonts);
       (void)fonts::font_file_text(fonts);
       fonts.letters.table_unchanged = false;  // as after a change on the screen
-      fonts::write_font_file(fonts, path);
+      fonts::write_font_file(fonts, path, messages);
       load(fonts, path, console, messages);
       if (!fonts.table.stop_flag) use_letters(fonts);
     }

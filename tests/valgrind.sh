@@ -33,7 +33,7 @@ mkdir -p "$logs/cwd"
 # The terminal runs under tmux wait for the screen a fixed time, which a
 # program under valgrind does not keep; they run in the plain test suite.
 (cd "$logs/cwd" && WPQLX_UNDER_VALGRIND=1 "$build/tests/e2e_tests" --gtest_brief=1 \
-  --gtest_filter='-ShellTerminal.*:FontsScreenTmux.*' </dev/null)
+  --gtest_filter='-ShellTerminal.*:FontsScreenTmux.*:FaultsLossTmux.*' </dev/null)
 tests=$?
 restore
 trap - EXIT

@@ -46,6 +46,7 @@ bool dos_pattern_match(std::string_view pattern, std::string_view name) {
 
 bool DirSearch::find_first(const std::string& pattern) {
   matches_.clear();
+  ids_.clear();
   next_ = 0;
   current_.clear();
   size_t slash = pattern.rfind('/');
@@ -58,12 +59,20 @@ bool DirSearch::find_first(const std::string& pattern) {
       if (n.empty() || n[0] == '.' || !dos_pattern_match(name_pattern, n)) continue;
       struct stat st;
       std::string path = slash == std::string::npos ? std::string(n) : dir + std::string(n);
-      if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) matches_.emplace_back(n);
+      if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        matches_.emplace_back(n);
+        ids_.push_back({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+      }
     }
     closedir(d);
   }
   std::sort(matches_.begin(), matches_.end());
+  std::sort(ids_.begin(), ids_.end());
   return find_next();
+}
+
+bool DirSearch::matched(uint64_t device, uint64_t inode) const {
+  return std::binary_search(ids_.begin(), ids_.end(), FileId{device, inode});
 }
 
 bool DirSearch::find_next() {

@@ -3,6 +3,7 @@
 // in ascending byte order of their names.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,17 @@ class DirSearch {
   // The current match, as found on disk (no directory); empty before the
   // first match and when the search found nothing.
   const std::string& name() const { return current_; }
+  // Whether the file of that device and inode is one of the matches of the
+  // search: a batch must never write over one of its own inputs.
+  bool matched(uint64_t device, uint64_t inode) const;
 
  private:
+  struct FileId {
+    uint64_t device, inode;
+    auto operator<=>(const FileId&) const = default;
+  };
   std::vector<std::string> matches_;
+  std::vector<FileId> ids_;  // of every match, sorted
   size_t next_ = 0;
   std::string current_;
 };

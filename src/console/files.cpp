@@ -5,9 +5,187 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+#include "console/interrupts.h"
 
 namespace console {
+
+namespace {
+
+// A hidden name beside the target, so that a wildcard run does not take it
+// for a document: "." + the file's name + "." + six letters or digits.
+std::string temporary_name(const std::string& target, uint64_t seed) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const size_t slash = target.rfind('/');
+  std::string name = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  name += '.';
+  name += slash == std::string::npos ? target : target.substr(slash + 1);
+  name += '.';
+  for (int i = 0; i < 6; ++i) {
+    name += kLetters[seed % 36];
+    seed /= 36;
+  }
+  return name;
+}
+
+uint64_t name_seed() {
+  static uint64_t counter = 0;
+  static const uint64_t process = static_cast<uint64_t>(getpid()) << 32;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t x = static_cast<uint64_t>(now.tv_nsec) ^ process ^ (++counter * 0x9E3779B97F4A7C15ull);
+  x ^= x >> 31;
+  return x * 0xBF58476D1CE4E5B9ull;
+}
+
+}  // namespace
+
+bool Replacement::begin(const std::string& path) {
+  abandon();
+  if (path.empty()) return false;
+  struct stat st;
+  bool exists = lstat(path.c_str(), &st) == 0;
+  target_ = path;
+  if (exists && S_ISLNK(st.st_mode)) {
+    target_ = file_behind(path);
+    exists = stat(target_.c_str(), &st) == 0;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or a pipe: written in place, as before.
+    if (S_ISDIR(st.st_mode)) return false;
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    in_place_ = fd_ >= 0;
+    return fd_ >= 0;
+  }
+  // A file the user may not write stays as it is.
+  if (exists && access(target_.c_str(), W_OK) != 0) return false;
+  // A new file starts as a file without a name in its folder, which gets its
+  // name when it is complete: whatever ends the run before (a signal, even
+  // one that cannot be caught, or a crash) leaves nothing behind, and it
+  // costs one entry in the folder, as creating the file by its name does.
+  // 0666 less the umask for a new file.
+  if (!exists && begin_unnamed()) return true;
+  if (!make_named_temporary()) return false;
+  if (exists) {
+    static const uid_t user = geteuid();
+    static const gid_t group = getegid();
+    bool ok = fchmod(fd_, st.st_mode & 07777) == 0;
+    if (ok && (st.st_uid != user || st.st_gid != group) && fchown(fd_, st.st_uid, st.st_gid) != 0) {
+      // Without the right to give a file away the new one keeps our owner;
+      // its mode is the old one all the same.
+    }
+    if (!ok) {
+      abandon();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Replacement::begin_unnamed() {
+  // The file is named through its descriptor's entry in /proc.
+  static const bool named_through_proc = access("/proc/self/fd", X_OK) == 0;
+  if (!named_through_proc) return false;
+  const size_t slash = target_.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+  fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  // A file system without unnamed files takes a named temporary file.
+  if (fd_ < 0) return false;
+  unnamed_ = true;
+  temporary_ = "/proc/self/fd/" + std::to_string(fd_);
+  return true;
+}
+
+bool Replacement::make_named_temporary() {
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    temporary_ = temporary_name(target_, name_seed());
+    fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    temporary_.clear();
+    return false;
+  }
+  slot_ = record_temporary_file(temporary_.c_str());
+  return true;
+}
+
+// A file without a name gets the output's name; when a file of that name
+// has appeared meanwhile (another run made it), it is replaced as an old
+// file is: under a temporary name first, then by a rename.
+bool Replacement::name_unnamed() {
+  if (linkat(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
+  if (errno != EEXIST) return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temporary_name(target_, name_seed());
+    if (linkat(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const int slot = record_temporary_file(name.c_str());
+    const bool ok = rename(name.c_str(), target_.c_str()) == 0;
+    if (!ok) unlink(name.c_str());
+    forget_temporary_file(slot);
+    return ok;
+  }
+  return false;
+}
+
+bool Replacement::finish(bool flush_to_disk) {
+  if (fd_ < 0) return false;
+  if (in_place_) {
+    const bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    in_place_ = false;
+    return ok;
+  }
+  if (unnamed_) {
+    bool ok = (!flush_to_disk || fsync(fd_) == 0) && name_unnamed();
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    unnamed_ = false;
+    temporary_.clear();
+    return ok;
+  }
+  bool ok = !flush_to_disk || fsync(fd_) == 0;
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  ok = ok && rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (!ok) unlink(temporary_.c_str());
+  forget_temporary_file(slot_);
+  slot_ = -1;
+  temporary_.clear();
+  return ok;
+}
+
+bool Replacement::identity(uint64_t& device, uint64_t& inode) const {
+  struct stat st;
+  if (fd_ < 0 || in_place_ || fstat(fd_, &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  return true;
+}
+
+void Replacement::abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  if (in_place_ || unnamed_) {
+    // A file without a name goes with its descriptor.
+    in_place_ = unnamed_ = false;
+    temporary_.clear();
+    return;
+  }
+  unlink(temporary_.c_str());
+  forget_temporary_file(slot_);
+  slot_ = -1;
+  temporary_.clear();
+}
 
 bool InputFile::open(const std::string& path) {
   close();
@@ -71,16 +249,22 @@ bool InputFile::seek(uint64_t offset) {
   return true;
 }
 
+bool InputFile::regular_file_size(uint64_t& size) const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
 void InputFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
 bool OutputFile::create(const std::string& path) {
-  close();
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  fd_ = fd;
+  discard();
+  if (!file_.begin(path)) return false;
+  fd_ = file_.descriptor();
   failed_ = false;
   written_ = 0;
   fill_ = 0;
@@ -152,10 +336,22 @@ bool OutputFile::write_at(uint64_t offset, const void* data, size_t n) {
 bool OutputFile::close() {
   if (fd_ < 0) return !failed_;
   flush();
-  if (::close(fd_) != 0) failed_ = true;
   fd_ = -1;
   open_room_ = 0;
+  if (failed_) {
+    file_.abandon();
+  } else if (!file_.finish(false)) {
+    failed_ = true;
+  }
   return !failed_;
+}
+
+void OutputFile::discard() {
+  if (fd_ < 0) return;
+  fd_ = -1;
+  open_room_ = 0;
+  fill_ = 0;
+  file_.abandon();
 }
 
 bool lf_line_ends(const void* bytes, size_t n) {
@@ -166,6 +362,23 @@ bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string file_behind(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+  }
+  return path;
+}
+
+bool file_identity(const std::string& path, uint64_t& device, uint64_t& inode) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  return true;
 }
 
 bool file_exists(const std::string& path) {

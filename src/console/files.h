@@ -34,11 +34,61 @@ class InputFile {
   bool seek(uint64_t offset);
   void close();
   int descriptor() const { return fd_; }
+  // The size of a regular file; false for anything else (a pipe, a device).
+  bool regular_file_size(uint64_t& size) const;
 
  private:
   int fd_ = -1;
   bool eof_ = false;
   bool error_ = false;
+};
+
+// A file that takes the place of another only once it is complete: its bytes
+// go to a temporary file in the same folder, which replaces the file in one
+// rename (a new file: a file without a name, which is given its name), so
+// that an output abandoned for any reason (a refused input, a cancel, a fatal
+// error, a signal) leaves the old file as it was, or no file.
+// The replacement keeps the mode and, where it may, the owner of the file it
+// replaces; a new file gets 0666 less the umask. A name that leads to no
+// regular file (a device, a pipe) is written in place, as there is nothing
+// there to keep.
+class Replacement {
+ public:
+  Replacement() = default;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  ~Replacement() { abandon(); }
+
+  // Opens the temporary file for `path` (through a symbolic link, for the
+  // file it points to). False when that file may not be written or no file
+  // can be made beside it.
+  bool begin(const std::string& path);
+  int descriptor() const { return fd_; }
+  // Closes the temporary file and renames it over the name; with
+  // `flush_to_disk` its bytes reach the disk first, so that a crash right
+  // after the rename cannot lose the old contents. False when any step
+  // failed: the temporary file is then removed and the old file stays.
+  bool finish(bool flush_to_disk);
+  // Closes and removes the temporary file; the old file stays as it was.
+  void abandon();
+  // The device and inode of the file being written, which the finished
+  // file keeps; false for a device or a pipe written in place.
+  bool identity(uint64_t& device, uint64_t& inode) const;
+  // Where the bytes go until finish: the temporary file (or the file itself
+  // when it is written in place).
+  const std::string& writing_path() const { return in_place_ ? target_ : temporary_; }
+
+ private:
+  bool begin_unnamed();
+  bool make_named_temporary();
+  bool name_unnamed();
+
+  int fd_ = -1;
+  int slot_ = -1;  // the signal handlers' record of the temporary file
+  bool in_place_ = false;
+  bool unnamed_ = false;  // temporary_ is the file's entry in /proc
+  std::string target_;
+  std::string temporary_;
 };
 
 class OutputFile {
@@ -50,9 +100,10 @@ class OutputFile {
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile() { close(); }
+  ~OutputFile() { discard(); }
 
-  // Creates or truncates the file for binary writing (mode 0666 before umask).
+  // Starts the file for binary writing: a temporary file that replaces the
+  // file of that name when close finds every byte written (see Replacement).
   bool create(const std::string& path);
   bool is_open() const { return fd_ >= 0; }
   // False when the bytes could not all be written (now or at an earlier flush).
@@ -75,8 +126,18 @@ class OutputFile {
     return put_through(byte);
   }
   bool flush();
-  // Flushes and closes; false when a write failed at any point.
+  // Flushes and closes, and puts the file in place of the old one; false when
+  // a write failed at any point, which leaves the old file as it was.
   bool close();
+  // Closes without putting the file in place: the old file stays as it was.
+  void discard();
+  // The file being written (device and inode, which it keeps once in
+  // place); false when it is not open or is a device or a pipe.
+  bool identity(uint64_t& device, uint64_t& inode) const {
+    return fd_ >= 0 && file_.identity(device, inode);
+  }
+  // Where the bytes written so far are until close puts them in place.
+  const std::string& writing_path() const { return file_.writing_path(); }
   bool failed() const { return failed_; }
   // Bytes accepted so far (the file offset of the next byte written).
   uint64_t position() const { return written_ + fill_; }
@@ -122,6 +183,7 @@ class OutputFile {
     failed_ = true;
     open_room_ = 0;
   }
+  Replacement file_;
   int fd_ = -1;
   bool failed_ = false;
   uint64_t written_ = 0;
@@ -141,6 +203,11 @@ bool write_all(int fd, const void* data, size_t n);
 
 // Whether two paths name the same file on disk (same device and inode).
 bool same_file(const std::string& a, const std::string& b);
+// The file a name leads to: through a symbolic link, the file it points to
+// (the link itself stays); any other name as it is.
+std::string file_behind(const std::string& path);
+// The device and inode of the file a path names; false when there is none.
+bool file_identity(const std::string& path, uint64_t& device, uint64_t& inode);
 
 // Quillex documents, DOS text and the font definition file end their lines
 // with CR LF; text written on Linux ends them with LF alone. The first bytes

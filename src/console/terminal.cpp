@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -20,6 +21,7 @@
 
 #include "console/cp437.h"
 #include "console/files.h"
+#include "console/interrupts.h"
 #include "console/key_decoder.h"
 #include "console/screen_grid.h"
 #include "console/terminfo_probe.h"
@@ -155,7 +157,11 @@ chtype line_drawing(uint8_t c) {
 
 class TerminalConsole : public Console, private KeyBytes {
  public:
-  TerminalConsole(int fd, bool colours, bool utf8) : fd_(fd), colours_(colours), utf8_(utf8) {}
+  TerminalConsole(int fd, bool colours, bool utf8) : fd_(fd), colours_(colours), utf8_(utf8) {
+    // A signal gives the terminal back in the mode it has now.
+    termios mode{};
+    if (tcgetattr(fd_, &mode) == 0) record_terminal(fd_, mode);
+  }
   ~TerminalConsole() override;
 
   bool interactive() const override { return true; }
@@ -204,6 +210,11 @@ class TerminalConsole : public Console, private KeyBytes {
     return grid_;
   }
   bool start_curses();
+  void set_curses_active(bool active) {
+    curses_active_ = active;
+    record_screen_end(active ? screen_end_.c_str() : nullptr);
+  }
+  int read_decoded_key();
   void follow_terminal_size();
   // Whether the terminal holds the 80x25 screen; its size in `columns` and
   // `rows` (0 when it cannot be asked, which counts as large enough).
@@ -237,6 +248,9 @@ class TerminalConsole : public Console, private KeyBytes {
   static constexpr size_t kTextBuffer = 65536;
   std::string pending_;
   int64_t last_flush_ms_ = 0;
+  // What ends the full screen on this terminal when a signal ends the run
+  // while it is shown (endwin may not be called from a signal handler).
+  std::string screen_end_;
 };
 
 TerminalConsole::~TerminalConsole() {
@@ -258,7 +272,7 @@ bool TerminalConsole::start_curses() {
       // Back from line mode: the terminal shows other text now, so the next
       // update redraws every cell.
       clearok(curscr, TRUE);
-      curses_active_ = true;
+      set_curses_active(true);
     }
     return true;
   }
@@ -282,7 +296,12 @@ bool TerminalConsole::start_curses() {
   } else {
     colours_ = false;
   }
-  curses_active_ = true;
+  for (const char* cap : {"rmcup", "sgr0", "cnorm"}) {
+    const char* bytes = tigetstr(cap);
+    if (bytes != nullptr && bytes != reinterpret_cast<const char*>(-1)) screen_end_ += bytes;
+  }
+  screen_end_ += "\r\n";
+  set_curses_active(true);
   return true;
 }
 
@@ -421,12 +440,24 @@ void TerminalConsole::paint() {
 void TerminalConsole::leave_screen() {
   if (curses_active_) {
     endwin();
-    curses_active_ = false;
+    set_curses_active(false);
   }
   in_view_ = false;
 }
 
+// Ctrl-C arrives as a byte while a screen or a key wait has the terminal in raw
+// mode: it ends the run as the interrupt signal does, and is no key.
 int TerminalConsole::read_key() {
+  if (decoder_.pending()) return decoder_.read_key(*this);
+  const int key = read_decoded_key();
+  if (key == 3) {
+    leave_screen();
+    end_run_by_signal(SIGINT);
+  }
+  return key;
+}
+
+int TerminalConsole::read_decoded_key() {
   flush_text();
   if (decoder_.pending()) return decoder_.read_key(*this);
   if (in_view_) {

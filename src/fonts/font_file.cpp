@@ -16,34 +16,20 @@
 
 namespace fonts {
 
-bool FontFileLines::fill() {
-  if (done_) return false;
-  fill_ = file_.read(buffer_.data(), buffer_.size());
-  pos_ = 0;
-  if (fill_ < buffer_.size()) done_ = true;
-  // A read error ends the reading as the end of the file does.
-  if (file_.error()) {
-    fill_ = 0;
-    done_ = true;
-  }
-  if (first_fill_) {
-    first_fill_ = false;
-    lf_lines_ = console::lf_line_ends(buffer_.data(), fill_);
-  }
-  return fill_ > 0;
+FontFileLines::FontFileLines(std::string_view bytes, size_t limit) : bytes_(bytes), limit_(limit) {
+  // The first 4096 bytes tell the line ends.
+  lf_lines_ = console::lf_line_ends(bytes.data(), std::min<size_t>(bytes.size(), 4096));
 }
 
 std::optional<std::string> FontFileLines::next() {
-  while (true) {
+  while (pos_ < bytes_.size()) {
+    line_start_ = pos_;
     std::string text;
     bool text_ended = false;  // a CR or zero byte ended the text
     bool has_cr = false;
     bool line_ended = false;  // its line feed was read
-    bool any = false;
-    while (!line_ended) {
-      if (pos_ == fill_ && !fill()) break;
-      uint8_t c = buffer_[pos_++];
-      any = true;
+    while (!line_ended && pos_ < bytes_.size()) {
+      const auto c = static_cast<uint8_t>(bytes_[pos_++]);
       if (c == '\n') {
         line_ended = true;
       } else if (c == '\r') {
@@ -55,31 +41,68 @@ std::optional<std::string> FontFileLines::next() {
         text.push_back(static_cast<char>(c));
       }
     }
-    if (!any) return std::nullopt;
     if (has_cr || (lf_lines_ && line_ended)) return text;
-    if (!line_ended) return std::nullopt;  // the last line had no CR
+    if (!line_ended) break;  // the last line had no CR
   }
+  return std::nullopt;
 }
 
-bool open_for_update(const std::string& path) {
-  // Only a regular file can hold the table: a device or a pipe of that name
-  // counts as a file that cannot be opened (and is never waited on).
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+FontFileAsRead read_font_file(const std::string& path) {
+  FontFileAsRead file;
+  file.loaded = true;
+  if (path.empty()) return file;
+  // Without waiting for a writer of a pipe; a regular file ignores O_NONBLOCK.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return file;
   struct stat st;
-  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    file.present = true;
+    file.device = st.st_dev;
+    file.inode = st.st_ino;
+    file.size = static_cast<uint64_t>(st.st_size);
+    file.modified_ns = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    file.changed_ns = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+    file.bytes.resize(std::max<size_t>(static_cast<size_t>(st.st_size), 1) + 1);
+    size_t got = 0;
+    for (;;) {
+      if (got == file.bytes.size()) file.bytes.resize(2 * got);
+      const ssize_t r = ::read(fd, file.bytes.data() + got, file.bytes.size() - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    file.bytes.resize(got);
+  }
   ::close(fd);
-  return regular;
+  return file;
 }
 
-void append_attribute_rows(std::string& out, const FontTable& table) {
+// Whether the file's status still says what it said when it was read.
+bool unchanged_since(const FontFileAsRead& read, const std::string& path) {
+  struct stat st;
+  if (!read.present || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return read.device == st.st_dev && read.inode == st.st_ino &&
+         read.size == static_cast<uint64_t>(st.st_size) &&
+         read.modified_ns == int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec &&
+         read.changed_ns == int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+bool font_file_writable(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) && access(path.c_str(), W_OK) == 0;
+  const std::string target = console::file_behind(path);
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  return access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+void append_attribute_rows(std::vector<std::string>& out, const FontTable& table) {
   int count = std::min<int>({table.font_count, kRows, kAttributeRows});
   for (int r = 0; r < count; ++r) {
     const Row& row = table.rows[r];
-    out.append(reinterpret_cast<const char*>(row.data()),
-               static_cast<size_t>(row_text_length(row)));
-    out += "\r\n";
+    out.emplace_back(reinterpret_cast<const char*>(row.data()),
+                     static_cast<size_t>(row_text_length(row)));
   }
 }
 
@@ -124,50 +147,18 @@ bool holds_exactly(const std::string& path, const struct stat& st, std::string_v
 
 ReplaceResult replace_file(const std::string& path, std::string_view text) {
   if (path.empty()) return ReplaceResult::kNotCreated;
-  // Through a symbolic link the file it points to is replaced, the link stays.
-  std::string target = path;
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) != nullptr) target = resolved;
-  }
-  bool exists = stat(target.c_str(), &st) == 0;
-  mode_t mode;
-  if (exists) {
-    // A file the user may not write stays as it is, as when it cannot be
-    // created anew.
-    if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0)
-      return ReplaceResult::kNotCreated;
-    mode = st.st_mode & 07777;
-    if (holds_exactly(target, st, text)) return ReplaceResult::kDone;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  // A hidden name, so that a wildcard run does not take it for a document.
-  std::string temp = dir + "." + base + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return ReplaceResult::kNotCreated;
-
-  bool ok = console::write_all(fd, text.data(), text.size()) && fchmod(fd, mode) == 0;
-  if (ok && exists && (st.st_uid != geteuid() || st.st_gid != getegid()) &&
-      fchown(fd, st.st_uid, st.st_gid) != 0) {
-    // Without the right to give a file away the new one keeps our owner; its
-    // mode is the old one all the same.
-  }
-  // The flush to disk guards the old contents against a crash between the
-  // rename and the new bytes reaching the disk; with no old file there is
-  // nothing such a crash could lose.
-  ok = ok && (!exists || fsync(fd) == 0);
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
+  const bool exists = stat(path.c_str(), &st) == 0;
+  // Only a regular file holds the table: a device or a pipe of that name is
+  // a file that cannot be written.
+  if (exists && !S_ISREG(st.st_mode)) return ReplaceResult::kNotCreated;
+  if (exists && holds_exactly(path, st, text)) return ReplaceResult::kDone;
+  console::Replacement file;
+  if (!file.begin(path)) return ReplaceResult::kNotCreated;
+  // With no old file there is nothing a crash after the rename could lose,
+  // so only a replaced one is flushed to disk first.
+  if (!console::write_all(file.descriptor(), text.data(), text.size()) || !file.finish(exists)) {
+    file.abandon();
     return ReplaceResult::kWriteFailed;
   }
   return ReplaceResult::kDone;

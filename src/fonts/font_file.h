@@ -58,13 +58,16 @@ std::string font_file_text(const Qlx2WpFonts& fonts);
 
 // Rewrites the font definition file: the new text goes to a temporary file in
 // the same directory that replaces the old one in one rename, keeping its
-// permissions. WP2QLX: a file that cannot be created is silently skipped, a
-// failed write is fatal ("Error writing to output (QLX) file"). QLX2WP: only
-// while letters.table_unchanged is clear, and failures are not reported. In
-// both a failure leaves the old file as it was.
-void write_font_file(const Wp2QlxFonts& fonts, const std::string& font_file_name,
+// permissions, under a lock that runs at the same time also take, so that the
+// rows and codes each of them learned are all kept. QLX2WP writes only while
+// letters.table_unchanged is clear. A file that cannot be created or written
+// is the notice "Error writing font definition file NAME" and leaves the old
+// file as it was; the result is then false. No name (the file counts as one
+// that cannot be opened) writes nothing.
+bool write_font_file(const Wp2QlxFonts& fonts, const std::string& font_file_name,
                      shell::Messages& messages);
-void write_font_file(const Qlx2WpFonts& fonts, const std::string& font_file_name);
+bool write_font_file(const Qlx2WpFonts& fonts, const std::string& font_file_name,
+                     shell::Messages& messages);
 
 // Replaces the file's contents with `text` through a temporary file and a
 // rename; a file that already holds exactly `text` is left untouched.

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/files.h"
+#include "fonts/font_file.h"
 #include "fonts/font_table.h"
 
 namespace fonts {
@@ -24,30 +27,51 @@ namespace fonts {
 // one is not.
 class FontFileLines {
  public:
-  FontFileLines(console::InputFile& file, size_t limit) : file_(file), limit_(limit) {}
-  // The next line's text; nothing at the end of the file or after an error.
+  // Over the whole file's bytes (see read_font_file_bytes).
+  FontFileLines(std::string_view bytes, size_t limit);
+  // The next line's text; nothing at the end of the file.
   std::optional<std::string> next();
+  // Where the line next() returned last began, and where the next one begins.
+  size_t line_start() const { return line_start_; }
+  size_t position() const { return pos_; }
 
  private:
-  bool fill();
-
-  console::InputFile& file_;
+  std::string_view bytes_;
   size_t limit_;
-  std::array<uint8_t, 4096> buffer_{};
-  size_t fill_ = 0;
   size_t pos_ = 0;
-  bool done_ = false;
-  bool first_fill_ = true;
+  size_t line_start_ = 0;
   bool lf_lines_ = false;  // lines end in LF alone
 };
 
-// Opens the file for reading and writing, or creates it when it cannot be
-// opened; nothing is written. False when neither works.
-bool open_for_update(const std::string& path);
+// Reads the font definition file with its status; `present` is false when it
+// is not a regular file that can be read. A read error ends the bytes as the
+// end does. Never waits on a device or a pipe of that name.
+FontFileAsRead read_font_file(const std::string& path);
 
-// Appends the attribute rows in use (at most 16), each text and CR LF, as
-// both programs begin the file.
-void append_attribute_rows(std::string& out, const FontTable& table);
+// Whether the file's status still says what it said when `read` was read.
+bool unchanged_since(const FontFileAsRead& read, const std::string& path);
+
+// Whether the file could be opened for update or created, without creating
+// it: a regular file the user may write, or a missing one in a folder where
+// files can be made.
+bool font_file_writable(const std::string& path);
+
+// The lines a program writes back from its table, without their CR LF.
+std::vector<std::string> font_file_lines(const Wp2QlxFonts& fonts);
+std::vector<std::string> font_file_lines(const Qlx2WpFonts& fonts);
+
+// Rewrites the file under a lock on a lock file beside it (".NAME.lock"),
+// held only while the file is read again, merged and replaced: definition
+// lines that another run added since `as_read` are kept (a font of its own,
+// or the code of a font this run has without one), and, with `keep_remarks`
+// (WP2QLX), the lines the reading passes over (those beginning with "(",
+// any line it cannot read) stay where they stood, and the text from the first
+// empty line on stays at the end.
+ReplaceResult update_font_file(const std::string& path, const std::vector<std::string>& lines,
+                               const FontFileAsRead& as_read, bool keep_remarks);
+
+// The attribute rows in use (at most 16), as both programs begin the file.
+void append_attribute_rows(std::vector<std::string>& out, const FontTable& table);
 
 // The text of a font row as the file has it: up to its code bytes or its zero
 // byte.

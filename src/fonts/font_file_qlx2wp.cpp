@@ -35,15 +35,15 @@ void finish_loading(Qlx2WpFonts& fonts, bool express_mode, console::Console& con
 void load_font_file(Qlx2WpFonts& fonts, const std::string& font_file_name, bool express_mode,
                     console::Console& console, shell::Messages& messages) {
   FontTable& table = fonts.table;
-  console::InputFile file;
-  if (!file.open_regular(font_file_name)) {
+  fonts.file_as_read = read_font_file(font_file_name);
+  if (!fonts.file_as_read.present) {
     // No file: the attribute rows as they are.
     fonts.letters.screen_font_count = table.font_count;
     if (!express_mode) run_font_screen(fonts, console);
     set_letter_attributes(table, fonts.letters);
     return;
   }
-  FontFileLines lines(file, kQlx2WpLineLimit);
+  FontFileLines lines(fonts.file_as_read.bytes, kQlx2WpLineLimit);
   while (auto line = lines.next()) {
     if (line->empty()) continue;
     // Rows 0 to 16: the attribute rows and the first font row.
@@ -61,29 +61,38 @@ void load_font_file(Qlx2WpFonts& fonts, const std::string& font_file_name, bool 
     take_letter_codes(fonts.letters, static_cast<uint8_t>((*line)[0]), parsed);
     ++table.font_count;
   }
-  file.close();
   finish_loading(fonts, express_mode, console);
 }
 
-std::string font_file_text(const Qlx2WpFonts& fonts) {
+std::vector<std::string> font_file_lines(const Qlx2WpFonts& fonts) {
   const FontTable& table = fonts.table;
-  std::string out;
+  std::vector<std::string> out;
   int count = std::min<int>(table.font_count, kRows);
   append_attribute_rows(out, table);
   for (int r = kAttributeRows; r < count; ++r) {
     const Row& row = table.rows[r];
     // Rows without codes get no marker.
-    out += row_file_text(row);
-    append_code_sequence(out, row);
-    out += "\r\n";
+    std::string line(row_file_text(row));
+    append_code_sequence(line, row);
+    out.push_back(std::move(line));
   }
   return out;
 }
 
-void write_font_file(const Qlx2WpFonts& fonts, const std::string& font_file_name) {
-  if (fonts.letters.table_unchanged) return;
-  // Failures are not reported; the old file stays as it was.
-  replace_file(font_file_name, font_file_text(fonts));
+std::string font_file_text(const Qlx2WpFonts& fonts) {
+  std::string out;
+  for (const auto& line : font_file_lines(fonts)) out += line + "\r\n";
+  return out;
+}
+
+bool write_font_file(const Qlx2WpFonts& fonts, const std::string& font_file_name,
+                     shell::Messages& messages) {
+  if (fonts.letters.table_unchanged || font_file_name.empty()) return true;
+  if (update_font_file(font_file_name, font_file_lines(fonts), fonts.file_as_read, false) ==
+      ReplaceResult::kDone)
+    return true;
+  messages.report("Error writing font definition file " + font_file_name, false);
+  return false;
 }
 
 }  // namespace fonts

@@ -145,31 +145,30 @@ void build_display_names(DocumentFontList& list) {
 void load_font_file(Wp2QlxFonts& fonts, const std::string& font_file_name, bool express_mode,
                     console::Console& console, shell::Messages& messages) {
   FontTable& table = fonts.table;
-  {
-    console::InputFile file;
-    if (file.open_regular(font_file_name)) {
-      FontFileLines lines(file, kWp2QlxLineLimit);
-      while (auto line = lines.next()) {
-        // An empty line ends the definitions; a line beginning with "(" is a
-        // remark.
-        if (line->empty()) break;
-        if ((*line)[0] == '(') continue;
-        if (match_attribute_row(table, *line, kRows - 1) >= 0) continue;
-        if (table.font_count >= kRows) {
-          too_many_fonts_screen(table, console, messages);
-          return;
-        }
-        ParsedLine parsed = parse_letter_codes(*line);
-        int row = table.font_count;
-        table.rows[row] = parsed.row;
-        match_document_fonts(fonts, row, parsed);
-        ++table.font_count;
+  fonts.file_as_read = read_font_file(font_file_name);
+  if (fonts.file_as_read.present) {
+    FontFileLines lines(fonts.file_as_read.bytes, kWp2QlxLineLimit);
+    while (auto line = lines.next()) {
+      // An empty line ends the definitions; a line beginning with "(" is a
+      // remark.
+      if (line->empty()) break;
+      if ((*line)[0] == '(') continue;
+      if (match_attribute_row(table, *line, kRows - 1) >= 0) continue;
+      if (table.font_count >= kRows) {
+        too_many_fonts_screen(table, console, messages);
+        return;
       }
+      ParsedLine parsed = parse_letter_codes(*line);
+      int row = table.font_count;
+      table.rows[row] = parsed.row;
+      match_document_fonts(fonts, row, parsed);
+      ++table.font_count;
     }
   }
   // The file is written back after the conversion; when it can be neither
-  // opened for update nor created there is nothing to offer or keep.
-  if (!open_for_update(font_file_name)) return;
+  // opened for update nor created there is nothing to offer or keep. Nothing
+  // is created yet: a run that ends before the rewrite leaves no file.
+  if (!font_file_writable(font_file_name)) return;
 
   DocumentFontList& list = fonts.document;
   int count = std::min<int>(list.font_count, kMaxDocumentFonts);
@@ -190,9 +189,9 @@ void load_font_file(Wp2QlxFonts& fonts, const std::string& font_file_name, bool 
   if (!express_mode) run_font_screen(fonts, console);
 }
 
-std::string font_file_text(const Wp2QlxFonts& fonts) {
+std::vector<std::string> font_file_lines(const Wp2QlxFonts& fonts) {
   const FontTable& table = fonts.table;
-  std::string out;
+  std::vector<std::string> out;
   int count = std::min<int>(table.font_count, kRows);
   append_attribute_rows(out, table);
   for (int r = kAttributeRows; r < count; ++r) {
@@ -203,18 +202,28 @@ std::string font_file_text(const Wp2QlxFonts& fonts) {
     // A font without a letter and without a code is found again in the next
     // document that uses it.
     if (row[0] == '?' && !has_code && !undefined_noted) continue;
-    out += text;
-    if (!append_code_sequence(out, row) && !undefined_noted)
-      append_undefined_marker(out, text.size());
-    out += "\r\n";
+    std::string line(text);
+    if (!append_code_sequence(line, row) && !undefined_noted)
+      append_undefined_marker(line, text.size());
+    out.push_back(std::move(line));
   }
   return out;
 }
 
-void write_font_file(const Wp2QlxFonts& fonts, const std::string& font_file_name,
+std::string font_file_text(const Wp2QlxFonts& fonts) {
+  std::string out;
+  for (const auto& line : font_file_lines(fonts)) out += line + "\r\n";
+  return out;
+}
+
+bool write_font_file(const Wp2QlxFonts& fonts, const std::string& font_file_name,
                      shell::Messages& messages) {
-  if (replace_file(font_file_name, font_file_text(fonts)) == ReplaceResult::kWriteFailed)
-    messages.report("Error writing to output (QLX) file", true);
+  if (font_file_name.empty()) return true;
+  if (update_font_file(font_file_name, font_file_lines(fonts), fonts.file_as_read, true) ==
+      ReplaceResult::kDone)
+    return true;
+  messages.report("Error writing font definition file " + font_file_name, false);
+  return false;
 }
 
 }  // namespace fonts

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace fonts {
@@ -105,14 +106,29 @@ struct DocumentFontList {
 
 // The font mapping state of each program for the whole run. The reader,
 // writer and screen of the program work on these through references.
+// The font definition file as the last load read it: the rewrite keeps what
+// another run added since. `loaded` is false before the first load.
+struct FontFileAsRead {
+  bool loaded = false;
+  bool present = false;  // a regular file was there and was read
+  std::string bytes;
+  // What the file's status said when it was read: a file whose status still
+  // says the same holds the same bytes (a rewrite renames a new file over it,
+  // an edit in place changes its times).
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modified_ns = 0, changed_ns = 0;
+};
+
 struct Wp2QlxFonts {
   FontTable table;
   DocumentFontList document;
+  FontFileAsRead file_as_read;
 };
 
 struct Qlx2WpFonts {
   FontTable table;
   LetterTable letters;
+  FontFileAsRead file_as_read;
 };
 
 // The per-file reset of the font table. WP2QLX: attribute rows back, font rows

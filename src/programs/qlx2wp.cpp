@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/files.h"
+#include "console/interrupts.h"
 #include "console/terminal.h"
 #include "fonts/font_file.h"
 #include "fonts/font_table.h"
@@ -42,7 +43,8 @@ class Qlx2WpHooks : public shell::ProgramHooks {
     convert_document(files, settings);
     writer_.write_undefined_font_report();
     writer_.finish();
-    fonts::write_font_file(fonts_, settings.font_file_name);
+    if (!fonts::write_font_file(fonts_, settings.font_file_name, messages_))
+      font_file_failed_ = true;
   }
 
   void reset() override {
@@ -51,7 +53,11 @@ class Qlx2WpHooks : public shell::ProgramHooks {
     writer_.reset();
   }
 
-  bool failed() const override { return fonts_.table.too_many_fonts; }
+  bool failed() const override { return fonts_.table.too_many_fonts || font_file_failed_; }
+
+  // The stop flag is never cleared: after a cancel or a full table no later
+  // document of the batch would be converted, so none is opened.
+  bool ends_batch() const override { return fonts_.table.stop_flag; }
 
  private:
   void convert_document(shell::DocumentFiles& files, const shell::RunSettings& settings) {
@@ -68,12 +74,14 @@ class Qlx2WpHooks : public shell::ProgramHooks {
   qlxread::Reader reader_;
   wpwrite::QuillexReaderLink link_;
   wpwrite::Writer writer_;
+  bool font_file_failed_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!console::ensure_standard_descriptors()) return 1;
+  console::install_interrupt_handlers();
   std::vector<std::string> args(argv + 1, argv + argc);
   auto console = console::open_program_console();
   // Messages go to standard error; a fatal one waits for a key only where

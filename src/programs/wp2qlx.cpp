@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/files.h"
+#include "console/interrupts.h"
 #include "console/terminal.h"
 #include "fonts/font_file.h"
 #include "fonts/font_table.h"
@@ -35,7 +36,14 @@ class Wp2QlxHooks : public shell::ProgramHooks {
 
   void convert(shell::DocumentFiles& files, const shell::RunSettings& settings) override {
     convert_document(files, settings);
-    if (!fonts_.table.stop_flag) fonts::write_font_file(fonts_, settings.font_file_name, messages_);
+    if (reader_.cut_short()) {
+      // What stood before the cut is kept; the run says so and fails.
+      messages_.report("Input (WordPerfect) file is cut short", false);
+      cut_short_seen_ = true;
+    }
+    if (!fonts_.table.stop_flag &&
+        !fonts::write_font_file(fonts_, settings.font_file_name, messages_))
+      font_file_failed_ = true;
   }
 
   void reset() override {
@@ -44,7 +52,9 @@ class Wp2QlxHooks : public shell::ProgramHooks {
     writer_.reset_writer();
   }
 
-  bool failed() const override { return fonts_.table.too_many_fonts; }
+  bool failed() const override {
+    return fonts_.table.too_many_fonts || font_file_failed_ || cut_short_seen_;
+  }
 
  private:
   void convert_document(shell::DocumentFiles& files, const shell::RunSettings& settings) {
@@ -71,12 +81,15 @@ class Wp2QlxHooks : public shell::ProgramHooks {
   fonts::Wp2QlxFonts fonts_;
   wpread::Reader reader_;
   qlxwrite::Writer writer_;
+  bool font_file_failed_ = false;
+  bool cut_short_seen_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!console::ensure_standard_descriptors()) return 1;
+  console::install_interrupt_handlers();
   std::vector<std::string> args(argv + 1, argv + argc);
   auto console = console::open_program_console();
   // Messages go to standard error; a fatal one waits for a key only where

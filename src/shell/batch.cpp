@@ -1,5 +1,8 @@
 #include "shell/batch.h"
 
+#include <set>
+#include <utility>
+
 #include "console/dir_search.h"
 #include "shell/banner.h"
 #include "shell/command_line.h"
@@ -26,16 +29,34 @@ struct Run {
   RunSettings settings;
   DocumentFiles files;
   BannerColours banner_colours;
+  // A wildcard run: its search, whose matches are the inputs of the batch,
+  // and the files it has written, which no later document may write over.
+  const console::DirSearch* search = nullptr;
+  std::set<std::pair<uint64_t, uint64_t>> written;
 };
 
+// An output that is the input on disk (another spelling, a link) would be
+// replaced before it is read; in a wildcard run one that is another of the
+// batch's inputs, or a file an earlier document of the run wrote, would lose
+// that file.
+bool output_taken(const Run& run, const std::string& input_name, const std::string& output_name) {
+  uint64_t device = 0, inode = 0;
+  if (!console::file_identity(output_name, device, inode)) return false;
+  uint64_t input_device = 0, input_inode = 0;
+  if (console::file_identity(input_name, input_device, input_inode) && input_device == device &&
+      input_inode == inode)
+    return true;
+  return run.search != nullptr &&
+         (run.search->matched(device, inode) || run.written.contains({device, inode}));
+}
+
 // One document, from opening its files to the reset after closing them.
-void convert_one_document(Run& run) {
+// Returns false when the batch ends after it.
+bool convert_one_document(Run& run) {
   RunSettings& settings = run.settings;
   DocumentFiles& files = run.files;
   if (!files.input.open(settings.input_name)) run.messages.fail_input("Error opening input file");
-  // An output that is the input on disk (another spelling, a link) would be
-  // truncated before it is read.
-  if (console::same_file(settings.input_name, settings.output_name) ||
+  if (output_taken(run, settings.input_name, settings.output_name) ||
       !files.output.create(settings.output_name))
     run.messages.report("Error opening output file", true);
   if (run.program == Program::wp2qlx) settings.base_name = base_name_of(settings.input_name);
@@ -52,9 +73,21 @@ void convert_one_document(Run& run) {
     show_banner(run.program, run.messages.console(), run.banner_colours);
   if (run.program == Program::qlx2wp) run.hooks.load_fonts(files, document);
   if (!run.hooks.stopped()) run.hooks.convert(files, document);
-  if (!close_document_files(files)) run.messages.report(write_error_message(run.program), true);
+  // A document not converted (a cancel, a full font table) leaves the old
+  // file of the output's name as it was.
+  const bool converted = !run.hooks.stopped();
+  if (!converted) {
+    abandon_document_files(files);
+  } else {
+    std::pair<uint64_t, uint64_t> id;
+    const bool known = run.search != nullptr && files.output.identity(id.first, id.second);
+    if (!close_document_files(files)) run.messages.report(write_error_message(run.program), true);
+    if (known) run.written.insert(id);
+  }
   run.messages.flush();
+  const bool more = converted || !run.hooks.ends_batch();
   run.hooks.reset();
+  return more;
 }
 
 }  // namespace
@@ -63,6 +96,11 @@ bool close_document_files(DocumentFiles& files) {
   files.input.close();
   if (!files.output.is_open()) return true;
   return files.output.close();
+}
+
+void abandon_document_files(DocumentFiles& files) {
+  files.input.close();
+  files.output.discard();
 }
 
 int run_batch(Program program, const std::vector<std::string>& args, ProgramHooks& hooks,
@@ -75,7 +113,7 @@ int run_batch(Program program, const std::vector<std::string>& args, ProgramHook
     std::fwrite(text.data(), 1, text.size(), out);
     return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
   }
-  Run run{program, hooks, messages, {}, {}, {}};
+  Run run{program, hooks, messages, {}, {}, {}, nullptr, {}};
   if (!read_command_line(program, args, run.settings)) {
     print_usage(program, messages.err());
     return 1;
@@ -92,6 +130,7 @@ int run_batch(Program program, const std::vector<std::string>& args, ProgramHook
     const PairingStep step = choose_pairing_step(patterns.input_flags, patterns.output_flags);
     if (step == PairingStep::cannot_pair) messages.report(wildcard_message(program), true);
     console::DirSearch search;
+    if (step != PairingStep::none) run.search = &search;
     bool first_file = true;
     bool more = true;
     while (more) {
@@ -105,23 +144,25 @@ int run_batch(Program program, const std::vector<std::string>& args, ProgramHook
         run.settings.font_file_name = std::move(names.font_file);
       }
       ++documents;
+      bool go_on = true;
       try {
-        convert_one_document(run);
+        go_on = convert_one_document(run);
       } catch (const FatalError& error) {
         // A keep-going batch skips a document whose own input failed (its
-        // message is shown) and goes on with the next one.
+        // message is shown), leaving the old file of the output's name as
+        // it was, and goes on with the next one.
         if (!run.settings.keep_going || !error.in_input()) throw;
         ++skipped;
-        close_document_files(run.files);
+        abandon_document_files(run.files);
         messages.flush();
         hooks.reset();
       }
       first_file = false;
       // A run without wildcards never started a search: one document.
-      more = step != PairingStep::none && search.find_next();
+      more = go_on && step != PairingStep::none && search.find_next();
     }
   } catch (const FatalError&) {
-    close_document_files(run.files);
+    abandon_document_files(run.files);
     messages.end_terminal_line();
     return 1;
   }

@@ -48,14 +48,23 @@ class ProgramHooks {
   // Step 10: the per-document reset (font table, reader and writer).
   virtual void reset() = 0;
   // True when a document of the run was skipped for a reason that is a failure
-  // (a full font table): the run then ends with exit code 1.
+  // (a full font table), or something else of the run went wrong without
+  // stopping it (a document cut short, a font definition file that could not
+  // be written): the run then ends with exit code 1.
   virtual bool failed() const { return false; }
+  // After a document that was not converted: true when no later document of
+  // the batch can be converted either (QLX2WP's stop flag stays set).
+  virtual bool ends_batch() const { return false; }
 };
 
-// Closes the input and the output file of the document if they are open.
-// False when the output could not be written out in full (its last flush or
-// its close failed).
+// Closes the input and the output file of the document if they are open, and
+// puts a complete output in place of the old file of its name. False when the
+// output could not be written out in full (its last flush, its close or the
+// rename failed), which leaves the old file as it was.
 bool close_document_files(DocumentFiles& files);
+// Closes both files without putting the output in place: the old file of its
+// name stays as it was (or there is none).
+void abandon_document_files(DocumentFiles& files);
 
 // The whole run: returns the exit code. `args` are the arguments after the
 // program name; `out` (standard output) gets only the help text and the

@@ -41,6 +41,10 @@ void Reader::check_wordperfect_header() {
   fonts_.wp50_document = minor_version_ == 0;
   if (word_at(12) != 0) fatal("Input file is encrypted");
   document_start_ = dword_at(4);
+  // A document area that starts past the end of the file (a file cut inside
+  // its prefix) holds no text at all: the file is damaged.
+  uint64_t size = 0;
+  if (input_ != nullptr && input_->regular_file_size(size) && document_start_ > size) read_error();
   consume(kHeaderSize);
 }
 

@@ -13,6 +13,7 @@ void Reader::attach(console::InputFile& input) {
 }
 
 void Reader::reset() {
+  cut_short_ = false;
   // Header and prefix state.
   entry_index_ = 0;
   next_block_ = 0;

@@ -95,6 +95,9 @@ class Reader {
   uint32_t substituted_characters() const { return substituted_characters_; }
   // The document's one notice of its substituted characters, if it has any.
   void report_substituted_characters();
+  // The document ended inside a code: the file was cut short, and what
+  // stood before the cut was converted.
+  bool cut_short() const { return cut_short_; }
 
   // File offset of the read position: where the next event's bytes start.
   uint64_t read_offset() const { return buffer_offset_ + base_ + pos_; }
@@ -350,6 +353,7 @@ class Reader {
   uint32_t fill_ = 0;      // bytes the window holds, 0-8192
   uint32_t data_end_ = 0;  // end of the bytes read into buffer_
   bool end_of_input_ = false;
+  bool cut_short_ = false;
   // File offset of buffer_[0]; the window starts at file offset
   // buffer_offset_ + base_, so that moving the window start is a change of
   // base_ alone.

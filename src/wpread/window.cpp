@@ -71,7 +71,9 @@ void Reader::continue_past_held() {
     base_ = static_cast<uint32_t>(physical);
     pos_ = 0;
   } else if (end_of_input_) {
-    // Everything up to the end of the file was held: nothing is left there.
+    // Everything up to the end of the file was held: nothing is left there,
+    // and the code just read went on past the file's end.
+    cut_short_ = true;
     forget_indent_search();
     base_ = data_end_ = pos_ = 0;
     buffer_offset_ = target;

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/files.h"
@@ -138,6 +144,133 @@ TEST(OutputFile, PiecesOfEveryLengthArriveWholeAcrossBufferBoundaries) {
   std::fclose(in);
   EXPECT_TRUE(got == expected) << "file of " << got.size() << " bytes, " << expected.size()
                                << " expected";
+}
+
+}  // namespace
+
+namespace {
+
+// The output reaches its name only when it is closed complete: until then
+// an old file of that name stays as it was (or no file is there), and a
+// discarded output leaves nothing in the folder.
+class OutputReplacement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/wpqlx-replace-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static unsigned mode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
+  std::string dir_;
+};
+
+TEST_F(OutputReplacement, ANewFileGetsItsNameWhenCompleteWithTheUmasksMode) {
+  const std::string path = dir_ + "/new.out";
+  for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+    const mode_t old_mask = umask(mask);
+    std::filesystem::remove(path);
+    console::OutputFile out;
+    ASSERT_TRUE(out.create(path));
+    EXPECT_TRUE(out.write("complete", 8));
+    EXPECT_TRUE(out.flush());
+    EXPECT_TRUE(names().empty());  // nothing by any name while it is written
+    EXPECT_EQ(read(out.writing_path()), "complete");
+    EXPECT_TRUE(out.close());
+    umask(old_mask);
+    EXPECT_EQ(read(path), "complete");
+    EXPECT_EQ(mode_of(path), 0666u & ~mask);
+    EXPECT_EQ(names(), std::vector<std::string>{"new.out"});
+  }
+  // Discarded: no file at all.
+  std::filesystem::remove(path);
+  console::OutputFile out;
+  ASSERT_TRUE(out.create(path));
+  EXPECT_TRUE(out.write("half", 4));
+  out.discard();
+  EXPECT_TRUE(names().empty());
+}
+
+TEST_F(OutputReplacement, AnOldFileStaysUntilTheNewOneIsCompleteAndKeepsItsMode) {
+  const std::string path = dir_ + "/old.out";
+  write(path, "old contents");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  {
+    console::OutputFile out;
+    ASSERT_TRUE(out.create(path));
+    EXPECT_TRUE(out.write("half", 4));
+    EXPECT_TRUE(out.flush());
+    EXPECT_EQ(read(path), "old contents");
+    out.discard();
+  }
+  EXPECT_EQ(read(path), "old contents");
+  EXPECT_EQ(names(), std::vector<std::string>{"old.out"});
+  {
+    console::OutputFile out;
+    ASSERT_TRUE(out.create(path));
+    EXPECT_TRUE(out.write("new contents", 12));
+    EXPECT_EQ(read(path), "old contents");
+    EXPECT_TRUE(out.close());
+  }
+  EXPECT_EQ(read(path), "new contents");
+  EXPECT_EQ(mode_of(path), 0640u);
+  EXPECT_EQ(names(), std::vector<std::string>{"old.out"});
+  // A destroyed output that was never closed is not put in place either.
+  {
+    console::OutputFile out;
+    ASSERT_TRUE(out.create(path));
+    EXPECT_TRUE(out.write("abandoned", 9));
+  }
+  EXPECT_EQ(read(path), "new contents");
+  EXPECT_EQ(names(), std::vector<std::string>{"old.out"});
+}
+
+// Another run made a file of the output's name while this one was written:
+// the complete output replaces it, and nothing else is left.
+TEST_F(OutputReplacement, AFileThatAppearsMeanwhileIsReplaced) {
+  const std::string path = dir_ + "/race.out";
+  console::OutputFile out;
+  ASSERT_TRUE(out.create(path));
+  EXPECT_TRUE(out.write("ours", 4));
+  write(path, "theirs");
+  EXPECT_TRUE(out.close());
+  EXPECT_EQ(read(path), "ours");
+  EXPECT_EQ(names(), std::vector<std::string>{"race.out"});
+}
+
+// A device is written in place (there is no file to keep); a directory, or
+// a file the user may not write, is refused.
+TEST_F(OutputReplacement, DevicesInPlaceDirectoriesRefused) {
+  console::OutputFile out;
+  ASSERT_TRUE(out.create("/dev/null"));
+  EXPECT_TRUE(out.write("x", 1));
+  EXPECT_TRUE(out.close());
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_FALSE(out.create(dir_));
+  if (geteuid() != 0) {
+    const std::string locked = dir_ + "/locked.out";
+    write(locked, "keep");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    EXPECT_FALSE(out.create(locked));
+    EXPECT_EQ(read(locked), "keep");
+  }
 }
 
 }  // namespace

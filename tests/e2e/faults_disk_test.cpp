@@ -119,11 +119,13 @@ TEST_F(FaultsDisk, OutputToAFullDeviceEndsWithTheWriteError) {
 
 // A file-size limit makes the write that crosses it short (the bytes up to the
 // limit are written) and the next one fail: the partial write must not be
-// taken for a whole one. What was written stays on disk.
+// taken for a whole one. The cut document was a temporary file, which is
+// removed: an earlier output of that name stays as it was.
 TEST_F(FaultsDisk, WriteCutShortByTheFileSizeLimitIsAWriteError) {
   constexpr rlim_t kLimit = 40000;
   write_file(dir_ + "/in.wp", wp_document(3000));
   write_file(dir_ + "/in.qlx", qlx_document(3000));
+  write_file(dir_ + "/out.qlx", "earlier output");
   faults_e2e::Conditions limited;
   limited.max_file_size = kLimit;
 
@@ -132,18 +134,14 @@ TEST_F(FaultsDisk, WriteCutShortByTheFileSizeLimitIsAWriteError) {
   EXPECT_EQ(w.exit_code, 1);
   EXPECT_GT(last_count_before(w.err, kQlxWriteError), 0);
   EXPECT_EQ(w.out, "");
-  EXPECT_EQ(fs::file_size(dir_ + "/out.qlx"), kLimit);
-  EXPECT_EQ(slurp(dir_ + "/out.qlx").substr(0, 2), "\x0bL");
+  EXPECT_EQ(slurp(dir_ + "/out.qlx"), "earlier output");
 
   auto q = faults_e2e::run("qlx2wp", {"in.qlx", "out.wp", "/e"}, dir_, limited);
   ASSERT_TRUE(q.started);
   EXPECT_EQ(q.exit_code, 1);
   EXPECT_GE(last_count_before(q.err, kWpWriteError), 0) << q.err;
   EXPECT_EQ(q.out, "");
-  EXPECT_EQ(fs::file_size(dir_ + "/out.wp"), kLimit);
-  EXPECT_EQ(slurp(dir_ + "/out.wp").substr(0, 4),
-            "\xff"
-            "WPC");
+  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"in.qlx", "in.wp", "out.qlx"}));
 }
 
 // A real file system of 64 KB that runs out of room under the output.
@@ -168,19 +166,19 @@ TEST_F(FaultsDisk, OutputOnAFileSystemThatFillsUp) {
     EXPECT_EQ(r->exit_code, 1);
     EXPECT_GT(last_count_before(r->err, c.message), 0) << r->err;
     EXPECT_EQ(r->out, "");
-    auto size = fs::file_size(small + "-after/" + c.output);
-    EXPECT_GT(size, 0u);
-    EXPECT_LE(size, 64u * 1024);
+    // Nothing of the cut document is left.
+    EXPECT_TRUE(fs::is_empty(small + "-after"));
   }
 }
 
 // The font definition file a user already has: 16 attribute lines, 80 font
 // lines (the file is several KB, more than the documents), an empty line and a
-// last line without its CR LF. Both programs rewrite it as `kept` (WP2QLX stops
-// reading at the empty line, QLX2WP skips it, and neither reads a last line
-// without CR), so a rewrite that happened is visible.
+// last line without its CR LF. QLX2WP rewrites it as `kept` (it skips the
+// empty line and does not read a last line without CR), so a rewrite that
+// happened is visible. WP2QLX keeps the text from the empty line on, and
+// `changed` gives it a line it drops (a font without a letter or a code).
 struct FontFile {
-  std::string kept, full;
+  std::string kept, full, changed;
   FontFile() {
     const char* attributes[] = {
         "B = Bold",        "C = Small Caps", "C = Fine",       "C = Small",
@@ -192,12 +190,14 @@ struct FontFile {
       kept += std::string(1, static_cast<char>('E' + i % 20)) + " = Typeface number " +
               std::to_string(100 + i) + " of the office collection (Undefined in WordPerfect)\r\n";
     full = kept + "\r\nY = a last line without its line end";
+    changed = kept + "? = Unassigned typeface\r\n" + full.substr(kept.size());
   }
 };
 
+// A temporary file of the rewrite; the lock file beside the font file stays.
 bool temporary_left(const std::string& dir) {
   for (const auto& name : names_in(dir))
-    if (name.find(".fonts.def.") == 0) return true;
+    if (name.find(".fonts.def.") == 0 && name != ".fonts.def.lock") return true;
   return false;
 }
 
@@ -222,11 +222,11 @@ class FaultsFontFile : public FaultsDisk {
 };
 
 TEST_F(FaultsFontFile, RewriteReplacesTheFileWhenThereIsRoom) {
-  write_file(dir_ + "/fonts.def", font_file_.full);
+  write_file(dir_ + "/fonts.def", font_file_.changed);
   fs::permissions(dir_ + "/fonts.def", fs::perms(0640));
   auto w = run_wp2qlx("fonts.def", {});
   EXPECT_EQ(w.exit_code, 0);
-  EXPECT_EQ(slurp(dir_ + "/fonts.def"), font_file_.kept);
+  EXPECT_EQ(slurp(dir_ + "/fonts.def"), font_file_.full);
   EXPECT_EQ(fs::status(dir_ + "/fonts.def").permissions(), fs::perms(0640));
 
   write_file(dir_ + "/fonts.def", font_file_.full);
@@ -237,26 +237,35 @@ TEST_F(FaultsFontFile, RewriteReplacesTheFileWhenThereIsRoom) {
 }
 
 // The rewrite fails part way (the file-size limit stops the temporary file
-// after 4 KB, while the documents stay far below it): WP2QLX ends with its write
-// error, QLX2WP says nothing; the old file is there as it was, with no
+// after 4 KB, while the documents stay far below it): each program says that
+// it could not write the font definition file and ends with exit code 1; the
+// converted documents stay, and the old file is there as it was, with no
 // temporary file left beside it.
 TEST_F(FaultsFontFile, RewriteCutShortLeavesTheOldFile) {
   faults_e2e::Conditions limited;
   limited.max_file_size = 4096;
   ASSERT_GT(font_file_.kept.size(), 4096u);
-  write_file(dir_ + "/fonts.def", font_file_.full);
+  const std::string notice = "\nError writing font definition file fonts.def.\n";
+  write_file(dir_ + "/fonts.def", font_file_.changed);
 
   auto w = run_wp2qlx("fonts.def", limited);
   ASSERT_TRUE(w.started);
   EXPECT_EQ(w.exit_code, 1);
-  EXPECT_GE(last_count_before(w.err, kQlxWriteError), 0) << w.err;
+  EXPECT_NE(w.err.find(notice), std::string::npos) << w.err;
   EXPECT_EQ(w.out, "");
-  EXPECT_EQ(slurp(dir_ + "/fonts.def"), font_file_.full);
+  EXPECT_EQ(slurp(dir_ + "/fonts.def"), font_file_.changed);
+  EXPECT_EQ(slurp(dir_ + "/out.qlx").substr(0, 2), "\x0bL");
   EXPECT_FALSE(temporary_left(dir_));
 
+  write_file(dir_ + "/fonts.def", font_file_.full);
   auto q = run_qlx2wp("fonts.def", limited);
   ASSERT_TRUE(q.started);
-  EXPECT_EQ(q.exit_code, 0);
+  EXPECT_EQ(q.exit_code, 1);
+  // Rewritten after b.qlx and out.qlx (WP2QLX's document above).
+  size_t notices = 0;
+  for (size_t at = q.err.find(notice); at != std::string::npos; at = q.err.find(notice, at + 1))
+    ++notices;
+  EXPECT_EQ(notices, 2u) << q.err;
   EXPECT_EQ(q.out, "");
   EXPECT_EQ(slurp(dir_ + "/fonts.def"), font_file_.full);
   EXPECT_EQ(slurp(dir_ + "/b.wp").substr(0, 4),
@@ -269,7 +278,7 @@ TEST_F(FaultsFontFile, RewriteCutShortLeavesTheOldFile) {
 // room for the temporary file.
 TEST_F(FaultsFontFile, RewriteOnAFullFileSystemLeavesTheOldFile) {
   const std::string small = dir_ + "/small";
-  const std::string full = font_file_.full;
+  const std::string full = font_file_.changed;
   auto prepare = [small, full] {
     write_file(small + "/fonts.def", full);
     std::ofstream filler(small + "/filler", std::ios::binary);
@@ -283,7 +292,7 @@ TEST_F(FaultsFontFile, RewriteOnAFullFileSystemLeavesTheOldFile) {
     int exit_code;
   } cases[] = {
       {"wp2qlx", {"in.wp", "out.qlx", small + "/fonts.def", "/e"}, 1},
-      {"qlx2wp", {"*.qlx", "*.wp", small + "/fonts.def", "/e"}, 0},
+      {"qlx2wp", {"*.qlx", "*.wp", small + "/fonts.def", "/e"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
@@ -293,12 +302,14 @@ TEST_F(FaultsFontFile, RewriteOnAFullFileSystemLeavesTheOldFile) {
     if (!r) GTEST_SKIP() << "no tmpfs can be mounted here";
     ASSERT_TRUE(r->started);
     EXPECT_EQ(r->exit_code, c.exit_code);
-    if (c.exit_code == 1) {
-      EXPECT_GE(last_count_before(r->err, kQlxWriteError), 0) << r->err;
-    }
+    EXPECT_NE(r->err.find("\nError writing font definition file " + small + "/fonts.def.\n"),
+              std::string::npos)
+        << r->err;
     EXPECT_EQ(r->out, "");
     EXPECT_EQ(slurp(small + "-after/fonts.def"), full);
-    EXPECT_EQ(names_in(small + "-after"), (std::vector<std::string>{"filler", "fonts.def"}));
+    // The lock file of the rewrite stays; no temporary file does.
+    EXPECT_EQ(names_in(small + "-after"),
+              (std::vector<std::string>{".fonts.def.lock", "filler", "fonts.def"}));
   }
 }
 

@@ -107,8 +107,8 @@ TEST_F(FaultsFiles, InputWithoutReadPermission) {
 }
 
 // A file that opens but cannot be read: reading a process's own memory file
-// from offset 0 fails (nothing is mapped there). The output was created before
-// the input was checked and stays, empty.
+// from offset 0 fails (nothing is mapped there). The output was begun in a
+// temporary file before the input was checked; nothing of it is left.
 TEST_F(FaultsFiles, InputWhoseReadFails) {
   for (auto [program, output, message] :
        {std::tuple{"wp2qlx", "out.qlx", "Error reading from input (WordPerfect) file"},
@@ -118,14 +118,14 @@ TEST_F(FaultsFiles, InputWhoseReadFails) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, fatal_text(message));
     EXPECT_EQ(r.out, "");
-    ASSERT_TRUE(fs::exists(dir_ + "/" + output));
-    EXPECT_EQ(fs::file_size(dir_ + "/" + output), 0u);
+    EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"in.qlx", "in.wp"}));
   }
-  EXPECT_FALSE(fs::exists(dir_ + "/wpfont.def"));
 }
 
 // A font definition file name that names no regular file: the programs
 // convert with the attribute rows alone and leave the thing named alone.
+// WP2QLX, which rewrites the file after every document, says that it could
+// not and ends with exit code 1; QLX2WP with /e has nothing to write.
 void expect_converted_without_font_file(const std::string& dir, const std::string& fonts) {
   faults_e2e::Conditions limited;
   limited.time_limit = 20;
@@ -134,7 +134,16 @@ void expect_converted_without_font_file(const std::string& dir, const std::strin
     SCOPED_TRACE(std::string(program) + " with the font file " + fonts);
     auto r = faults_e2e::run(program, {input, output, fonts, "/e"}, dir, limited);
     ASSERT_NE(r.exit_code, -1) << "killed after " << limited.time_limit << " s";
-    EXPECT_EQ(r.exit_code, 0);
+    const bool wp2qlx = std::string(program) == "wp2qlx";
+    EXPECT_EQ(r.exit_code, wp2qlx ? 1 : 0);
+    if (wp2qlx) {
+      EXPECT_NE(r.err.find("\nError writing font definition file " + fonts + ".\n"),
+                std::string::npos)
+          << r.err;
+    } else {
+      EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.out, "");
     EXPECT_NE(slurp(dir + "/" + output).find("A letter."), std::string::npos);
   }
 }
@@ -143,14 +152,19 @@ TEST_F(FaultsFiles, FontFileThatIsADirectory) {
   fs::create_directory(dir_ + "/fonts");
   expect_converted_without_font_file(dir_, "fonts");
   EXPECT_TRUE(fs::is_empty(dir_ + "/fonts"));
+  EXPECT_FALSE(fs::exists(dir_ + "/.fonts.lock"));
 }
 
 TEST_F(FaultsFiles, FontFileThatNeverEndsOrBlocks) {
+  const bool lock_there = fs::exists("/dev/.zero.lock");
   expect_converted_without_font_file(dir_, "/dev/zero");
   EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+  // Nothing is made beside a device either.
+  EXPECT_EQ(fs::exists("/dev/.zero.lock"), lock_there);
   ASSERT_EQ(mkfifo((dir_ + "/pipe.def").c_str(), 0644), 0);
   expect_converted_without_font_file(dir_, "pipe.def");
   EXPECT_TRUE(fs::is_fifo(dir_ + "/pipe.def"));
+  EXPECT_FALSE(fs::exists(dir_ + "/.pipe.def.lock"));
 }
 
 // The font definition file named on the command line is the document being

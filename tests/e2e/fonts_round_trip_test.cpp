@@ -91,13 +91,13 @@ TEST_F(FontsRoundTrip, ADocumentSkippedForAFullFontTableEndsTheRunWithExitCode1)
 
   auto wp = shell_e2e::run_program("wp2qlx", {"memo.wp", "out.qlx", "full.def", "/e"}, dir_);
   EXPECT_EQ(wp.exit_code, 1);
-  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/out.qlx"));  // created, not converted
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.qlx"));  // not converted, nothing made
   EXPECT_NE(wp.err.find("There are too many fonts in the font definition file"), std::string::npos)
       << wp.err;
 
   auto q = shell_e2e::run_program("qlx2wp", {"memo.qlx", "out.wp", "full.def", "/e"}, dir_);
   EXPECT_EQ(q.exit_code, 1);
-  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/out.wp"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.wp"));
   EXPECT_NE(q.err.find("Too many fonts in FONT FILE please use new file."), std::string::npos)
       << q.err;
   EXPECT_EQ(shell_e2e::slurp(dir_ + "/full.def"), full);  // left as it was

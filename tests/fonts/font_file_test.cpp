@@ -52,9 +52,12 @@ class FontFileTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  // The files of the folder, but the lock file the rewrite leaves beside
+  // the font definition file.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename() != ".wpfont.def.lock") names.push_back(e.path().filename());
     return names;
   }
 
@@ -298,13 +301,15 @@ TEST_F(FontFileTest, Wp2QlxTooManyFontsWithTheDocumentsFonts) {
   EXPECT_TRUE(f.table.too_many_fonts);
 }
 
+// A missing file that could be created gets the document's fonts as rows;
+// it is created only by the rewrite, so that a run that ends before it
+// leaves no empty file.
 TEST_F(FontFileTest, Wp2QlxCreatesAMissingFileAndGivesUpWhenItCannot) {
   fonts::Wp2QlxFonts f;
   fonts::reset_font_table(f);
   set_document(f, {{"Helvetica", 600, 1}});
   load(f);
-  EXPECT_TRUE(fs::exists(path_));
-  EXPECT_EQ(read(), "");  // nothing written yet
+  EXPECT_FALSE(fs::exists(path_));
   EXPECT_EQ(f.document.fonts[0].row, 16);
 
   fonts::Wp2QlxFonts g;
@@ -444,19 +449,19 @@ TEST_F(FontFileTest, Qlx2WpWritesBackOnlyOnceTheTableChanged) {
   write("E = Courier\r\n");
   fonts::Qlx2WpFonts q;  // program start: table unchanged
   load(q);
-  fonts::write_font_file(q, path_);
+  fonts::write_font_file(q, path_, messages_);
   EXPECT_EQ(read(), "E = Courier\r\n");
 
   q.table.rows[16][0] = 'M';
   q.letters.table_unchanged = false;  // as the screen does when a letter is typed
-  fonts::write_font_file(q, path_);
+  fonts::write_font_file(q, path_, messages_);
   EXPECT_NE(read().find("\r\nM = Courier\r\n"), std::string::npos);
 
   // After the per-file reset every later file writes the table back.
   fonts::reset_font_table(q);
   load(q);
   write("");
-  fonts::write_font_file(q, path_);
+  fonts::write_font_file(q, path_, messages_);
   EXPECT_EQ(read().substr(0, 10), "B = Bold\r\n");
 }
 
@@ -510,22 +515,25 @@ TEST_F(FontFileTest, AFailedWriteKeepsTheOldFile) {
   struct rlimit small = old_limit;
   small.rlim_cur = 100;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool fatal = false;
-  std::string message;
-  try {
-    fonts::write_font_file(f, path_, messages_);
-  } catch (const shell::FatalError& e) {
-    fatal = true;
-    message = e.what();
-  }
+  // Neither program stops: each says which file it could not write and
+  // reports the failure to its caller, which ends the run with exit code 1.
+  const bool wp2qlx_wrote = fonts::write_font_file(f, path_, messages_);
   fonts::Qlx2WpFonts q;
   fonts::reset_font_table(q);
   q.table = f.table;
-  fonts::write_font_file(q, path_);  // QLX2WP says nothing
+  q.letters.table_unchanged = false;
+  const bool qlx2wp_wrote = fonts::write_font_file(q, path_, messages_);
   setrlimit(RLIMIT_FSIZE, &old_limit);
   signal(SIGXFSZ, old_handler);
-  EXPECT_TRUE(fatal);
-  EXPECT_EQ(message, "Error writing to output (QLX) file");
+  EXPECT_FALSE(wp2qlx_wrote);
+  EXPECT_FALSE(qlx2wp_wrote);
+  std::fflush(out_);
+  std::rewind(out_);
+  std::string said;
+  for (int c; (c = std::fgetc(out_)) != EOF;) said += static_cast<char>(c);
+  // (The same limit cut the second notice short.)
+  const std::string notice = "\nError writing font definition file " + path_ + ".\n";
+  EXPECT_EQ(said.substr(0, notice.size()), notice);
   EXPECT_EQ(read(), "E = Courier\r\n");
   EXPECT_EQ(files().size(), 1u);
 }

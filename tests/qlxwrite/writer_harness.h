@@ -107,7 +107,8 @@ class Harness {
   }
   std::string contents() {
     file_.flush();
-    const wpbuild::Bytes b = wpbuild::read_file(path_);
+    // Until it is closed the output is a temporary file beside its name.
+    const wpbuild::Bytes b = wpbuild::read_file(file_.is_open() ? file_.writing_path() : path_);
     return std::string(b.begin(), b.end());
   }
   std::string messages() {

@@ -229,9 +229,11 @@ TEST(Batch, FatalErrorInTheThirdDocumentEndsTheBatch) {
   EXPECT_EQ(run.out.text(), fatal("Input file is not a WordPerfect file"));
   EXPECT_EQ(dir.read("1.qlx"), dir / "1.wp");
   EXPECT_EQ(dir.read("2.qlx"), dir / "2.wp");
-  // The third output was created, and closed with what was written to it.
-  EXPECT_EQ(dir.read("3.qlx"), "partial");
+  // The third output was begun in a temporary file, which the fatal error
+  // removed: no cut document is left, nor any temporary file.
+  EXPECT_FALSE(dir.exists("3.qlx"));
   EXPECT_FALSE(dir.exists("4.qlx"));
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"1.qlx", "1.wp", "2.qlx", "2.wp", "3.wp", "4.wp"}));
   EXPECT_EQ(run.hooks.resets, 2);
 }
 
@@ -243,9 +245,10 @@ TEST(Batch, StoppedDocumentIsSkippedAndTheBatchGoesOn) {
   EXPECT_EQ(run({dir / "*.wp", dir / "*.qlx", "/e"}), 0);
   ASSERT_EQ(run.hooks.docs.size(), 3u);
   EXPECT_FALSE(run.hooks.docs[1].converted);
-  EXPECT_TRUE(dir.exists("2.qlx"));
-  EXPECT_EQ(dir.read("2.qlx"), "");
+  // A document not converted touches no file.
+  EXPECT_FALSE(dir.exists("2.qlx"));
   EXPECT_EQ(dir.read("3.qlx"), dir / "3.wp");
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"1.qlx", "1.wp", "2.wp", "3.qlx", "3.wp"}));
   EXPECT_EQ(run.hooks.resets, 3);
 }
 

@@ -257,13 +257,30 @@ TEST(Prefix, ResetClearsTheFontsOfThePreviousDocument) {
   EXPECT_FALSE(h.fonts().wp51_records);
 }
 
-TEST(Prefix, DocumentStartPastTheEndIsAnEmptyDocument) {
+// A document area past the end of the file (a file cut inside its prefix)
+// holds none of the text: the file is damaged, not an empty document. One
+// that starts right at the end is an empty document.
+TEST(Prefix, DocumentStartPastTheEndIsAReadError) {
   ReaderHarness h;
   Document doc;
   doc.document_start(5000000).body(text("never"));
   h.open(doc.build());
+  try {
+    h.read_prefix();
+    ADD_FAILURE() << "no fatal error";
+  } catch (const shell::FatalError& e) {
+    EXPECT_STREQ(e.what(), "Error reading from input (WordPerfect) file");
+  }
+  Document empty;
+  const Bytes bytes = empty.build();
+  Document at_end;
+  at_end.document_start(static_cast<uint32_t>(bytes.size()));
+  const Bytes built = at_end.build();
+  ASSERT_EQ(built.size(), bytes.size());
+  h.open(built);
   h.read_prefix();
   EXPECT_EQ(h.next().event, wpread::ev::end_of_document);
+  EXPECT_FALSE(h.reader().cut_short());
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ class WriterTest : public ::testing::Test {
 
   Bytes file_bytes() {
     EXPECT_TRUE(file_.flush());
-    return read_file(path_);
+    // Until it is closed the output is a temporary file beside its name.
+    return read_file(file_.is_open() ? file_.writing_path() : path_);
   }
   // What the body holds after the prefix and the undefined-font notice.
   Bytes body() {
