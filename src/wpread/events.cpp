@@ -15,17 +15,8 @@ namespace wpread {
 namespace {
 
 using text_run::kByteClass;
-using text_run::kFontGroup;
-using text_run::kHardHyphen;
-using text_run::kHardReturn;
 using text_run::kLineStop;
 using text_run::kWalkCode;
-
-constexpr uint8_t kPageNumber = 0x02;
-constexpr uint8_t kSoftPage = 0x0B;
-constexpr uint8_t kHardPage = 0x0C;
-constexpr uint8_t kTab = 0xC1;
-constexpr uint8_t kIndent = 0xC2;
 
 bool is_letter_or_digit(uint8_t b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
@@ -35,7 +26,14 @@ bool is_letter_or_digit(uint8_t b) {
 // the extended character (C0h), tab (C1h), attribute (C3h, C4h) and the C5h
 // and C6h codes; C2h without its closing C2h ten bytes on and C7h-CFh are
 // single bytes to the walk.
-constexpr std::array<uint8_t, 16> kWalkStep = {4, 9, 1, 3, 3, 5, 6, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+constexpr std::array<uint8_t, 16> kWalkStep = [] {
+  std::array<uint8_t, 16> steps{};
+  steps.fill(1);
+  for (uint8_t code = wp5::kFirstFixedCode; code <= wp5::kEndOfIndent; ++code) {
+    if (code != wp5::kIndent) steps[code - wp5::kFirstFixedCode] = wp5::fixed_code_size(code);
+  }
+  return steps;
+}();
 
 using console::Marks16;
 using console::Vector16;
@@ -63,16 +61,16 @@ uint32_t walk_length(const uint8_t* p, uint32_t n) {
 void Reader::read_control_byte(uint8_t b) {
   consume(1);
   switch (b) {
-    case kPageNumber:
+    case wp5::kPageNumberCharacter:
       record_.event = ev::page_number;
       break;
-    case kHardReturn:
+    case wp5::kHardReturn:
       read_hard_return();
       break;
-    case kSoftPage:
+    case wp5::kSoftPage:
       record_.event = ev::soft_page;
       break;
-    case kHardPage:
+    case wp5::kHardPage:
       record_.event = ev::hard_page;
       break;
     default:
@@ -91,13 +89,13 @@ void Reader::read_end_or_pending_return() {
 
 void Reader::read_other_event(uint8_t b) {
   clear_record();
-  if (b < 0x20) {
+  if (b < wp5::kFirstTextByte) {
     read_control_byte(b);
-  } else if (b >= 0xC0 && b <= 0xCF) {
+  } else if (b >= wp5::kFirstFixedCode && b <= wp5::kLastFixedCode) {
     read_fixed_code(b);
-  } else if (b >= 0xD0) {
+  } else if (b >= wp5::kFirstVariableCode) {
     read_variable_code();
-  } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
+  } else if (b >= wp5::kFirstFunctionCode && b < wp5::kFirstFixedCode && b != wp5::kHardHyphen) {
     read_single_byte_code(b);
   } else {
     read_text_run(window());
@@ -109,17 +107,17 @@ void Reader::read_other_event(uint8_t b) {
 // line that starts with a space is an ordinary line end.
 void Reader::read_hard_return() {
   uint8_t next = byte_at(0);
-  record_.value[0] = next == kFontGroup ? 1 : 0;
+  record_.value[0] = next == wp5::kFontGroup ? 1 : 0;
   if (single_indent_check(0)) return;
   record_.event = ev::line_end;
-  if (next != ' ' && next != kTab && next != kIndent) {
+  if (next != ' ' && next != wp5::kTab && next != wp5::kIndent) {
     for (uint32_t at = 0; at < held_from(0); ++at) {
       uint8_t b = byte_at(at);
       if (is_letter_or_digit(b)) {
         record_.event = ev::hard_return;
         break;
       }
-      if (b == kHardReturn) break;
+      if (b == wp5::kHardReturn) break;
     }
   }
   count_line();
@@ -153,16 +151,19 @@ bool Reader::single_indent_walk(uint32_t from, uint32_t held) {
     if (kByteClass[b] & kLineStop) break;
     // Codes may reach past the data held; byte_at reads 0 there.
     uint32_t step = 1;
-    if (b == kIndent && byte_at(at + 10) == kIndent) {
-      if (byte_at(at + 11) != kTab) {
+    if (b == wp5::kIndent && byte_at(at + 10) == wp5::kIndent) {
+      if (byte_at(at + 11) != wp5::kTab) {
         ++indents;
         column = column_at(at + 6);
       }
-      step = 11;
-    } else if (b >= 0xD0) {
-      step = b == 0xD5 && byte_at(at + 1) == 0xFF ? 4 : code_size_at(at);
-    } else if (b >= 0xC0) {
-      step = kWalkStep[b - 0xC0];
+      step = wp5::fixed_code_size(wp5::kIndent);
+    } else if (b >= wp5::kFirstVariableCode) {
+      // A header or footer's end marker stands over the last four bytes of
+      // its code.
+      step =
+          b == wp5::kHeaderFooterGroup && byte_at(at + 1) == wp5::kEndMarker ? 4 : code_size_at(at);
+    } else if (b >= wp5::kFirstFixedCode) {
+      step = kWalkStep[b - wp5::kFirstFixedCode];
     }
     at += step;
   }
@@ -184,7 +185,7 @@ bool Reader::search_indent_byte(uint32_t from, uint32_t to) {
   IndentSearch& s = indent_search_;
   if (from < s.from || from > s.to || (s.found && s.at < from)) s = IndentSearch{from, from};
   if (!s.found && s.to < to) {
-    const void* c = std::memchr(buffer_.data() + s.to, kIndent, data_end_ - s.to);
+    const void* c = std::memchr(buffer_.data() + s.to, wp5::kIndent, data_end_ - s.to);
     if (c != nullptr) {
       s.found = true;
       s.at = static_cast<uint32_t>(static_cast<const uint8_t*>(c) - buffer_.data());
@@ -216,55 +217,57 @@ void Reader::read_single_byte_code(uint8_t b) {
   consume(1);
   int16_t event = ev::no_event;
   switch (b) {
-    case 0x81:
+    case wp5::kJustifyOn:
       event = ev::justify_on;
       break;
-    case 0x82:
+    case wp5::kJustifyOff:
       event = ev::justify_off;
       break;
-    case 0x83:
+    case wp5::kEndOfAlignedText:
       // 83h ends text aligned by a tab or centring code; a flush-right code
       // right after it is told to the writer.
       event = ev::end_of_aligned_text;
-      if (byte_at(0) == kTab && (byte_at(1) & 0xE0) == 0x60) record_.kind[1] = 1;
+      if (byte_at(0) == wp5::kTab && (byte_at(1) & wp5::kFlushRightMask) == wp5::kFlushRight) {
+        record_.kind[1] = 1;
+      }
       break;
-    case 0x87:
+    case wp5::kColumnsOn:
       event = ev::columns_on;
       break;
-    case 0x88:
+    case wp5::kColumnsOff:
       event = ev::columns_off;
       break;
-    case 0x8A:
+    case wp5::kWidowOrphanOn:
       event = ev::widow_orphan_on;
       break;
-    case 0x8B:
+    case wp5::kWidowOrphanOff:
       event = ev::widow_orphan_off;
       break;
-    case 0x8C:
+    case wp5::kHardReturnSoftPage:
       event = ev::hard_return_soft_page;
       break;
-    case 0x94:
+    case wp5::kOldSoftHyphen:
       event = ev::soft_hyphen;
       break;
-    case 0xAC:
+    case wp5::kSoftHyphen:
       event = ev::soft_hyphen;
       break;
-    case 0x95:
+    case wp5::kOldSoftPage:
       event = ev::soft_page;
       break;
-    case 0xA0:
+    case wp5::kHardSpace:
       event = ev::hard_space;
       break;
-    case 0xAA:
+    case wp5::kHardHyphenLineEnd:
       event = ev::hard_hyphen_line_end;
       break;
-    case 0xAB:
+    case wp5::kHardHyphenPageEnd:
       event = ev::hard_hyphen_page_end;
       break;
-    case 0xAD:
+    case wp5::kSoftHyphenLineEnd:
       event = ev::soft_hyphen_line_end;
       break;
-    case 0xAE:
+    case wp5::kSoftHyphenPageEnd:
       event = ev::soft_hyphen_page_end;
       break;
     default:

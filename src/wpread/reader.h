@@ -15,12 +15,15 @@
 
 #include "console/files.h"
 #include "fonts/font_table.h"
-#include "shell/report.h"
 #include "formats/character_tables.h"
+#include "formats/wp5.h"
+#include "shell/report.h"
 #include "wpread/event.h"
 #include "wpread/text_run.h"
 
 namespace wpread {
+
+namespace wp5 = formats::wp5;
 
 constexpr uint32_t kWindowSize = 8192;
 // The buffer behind the window is larger than the window, so that moving the
@@ -67,15 +70,15 @@ class Reader {
       read_text_run(start);
       return;
     }
-    if (b == text_run::kSoftReturn) {
+    if (b == wp5::kSoftReturn) {
       consume(1);
       read_soft_return();
-    } else if (b == 0xC3 || b == 0xC4) {
+    } else if (b == wp5::kAttributeOn || b == wp5::kAttributeOff) {
       read_attribute_code(b);
-    } else if (b == text_run::kHyphen) {
+    } else if (b == wp5::kHyphen) {
       record_.event = ev::hyphen;
       consume(1);
-    } else if (b == kExtendedCharacter) {
+    } else if (b == wp5::kExtendedCharacter) {
       read_extended_character();
     } else {
       read_other_event(b);
@@ -271,7 +274,6 @@ class Reader {
   // extended_character event, value[0] the byte; a fallback of more (the
   // three full stops of an ellipsis, the letters of a ligature) is a text of
   // those ASCII bytes, held by the character table.
-  static constexpr uint8_t kExtendedCharacter = 0xC0;
   void read_extended_character() {
     clear_record();
     const formats::QuillexText& t = formats::quillex_text(byte_at(2), byte_at(1));
@@ -284,17 +286,17 @@ class Reader {
       record_.text_length = t.length;
     }
     substituted_characters_ += t.substituted;
-    consume(4);
+    consume(wp5::fixed_code_size(wp5::kExtendedCharacter));
   }
   // C3h and C4h, an attribute on and off: the fixed-length codes documents
   // hold most of, read inline in read_event.
   // An attribute number above 15 makes no event.
   void read_attribute_code(uint8_t code) {
     const uint8_t attribute = byte_at(1);
-    const int16_t first = code == 0xC3 ? ev::attribute_on : ev::attribute_off;
+    const int16_t first = code == wp5::kAttributeOn ? ev::attribute_on : ev::attribute_off;
     record_.event =
         attribute <= 15 ? static_cast<int16_t>(first + attribute) : int16_t{ev::no_event};
-    consume(3);
+    consume(wp5::fixed_code_size(code));
   }
   void read_tab_code();
   uint16_t count_centred_characters(uint32_t from) const;
@@ -416,8 +418,8 @@ inline void Reader::take_text_bytes(uint8_t* const start) {
   uint8_t* p = start;
   for (;;) {
     p = text_run::text_end(p, end);
-    if (p == end || *p != text_run::kHardHyphen) break;
-    *p++ = text_run::kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
+    if (p == end || *p != wp5::kHardHyphen) break;
+    *p++ = wp5::kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
   }
   const auto length = static_cast<uint32_t>(p - start);
   record_.text = start;
@@ -431,7 +433,7 @@ inline void Reader::count_line() {
 }
 
 inline void Reader::read_line_end() {
-  record_.value[0] = byte_at(0) == text_run::kFontGroup ? 1 : 0;
+  record_.value[0] = byte_at(0) == wp5::kFontGroup ? 1 : 0;
   count_line();
   record_.event = ev::line_end;
 }
