@@ -78,6 +78,16 @@ constexpr uint8_t fixed_code_size(uint8_t code) {
   return kFixedCodeSize[static_cast<uint8_t>(code - kFirstFixedCode)];
 }
 
+// A defined fixed-length code with its data bytes zero: the code byte at
+// both ends.
+template <uint8_t kCode>
+constexpr std::array<uint8_t, fixed_code_size(kCode)> fixed_code() {
+  static_assert(is_defined_fixed_code(kCode));
+  std::array<uint8_t, fixed_code_size(kCode)> bytes{};
+  bytes.front() = bytes.back() = kCode;
+  return bytes;
+}
+
 // The flags byte of a tab code (C1h): the top bits tell its kind.
 inline constexpr uint8_t kTabKindMask = 0xC0;
 inline constexpr uint8_t kTabLeft = 0x00;

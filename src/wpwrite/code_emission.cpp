@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "formats/quillex.h"
+#include "formats/wp5.h"
 #include "qlxread/format.h"
 #include "wpwrite/character_map.h"
 #include "wpwrite/writer.h"
@@ -50,17 +51,17 @@ constexpr std::array<uint8_t, kDataLength + 8> code_frame(uint8_t code, uint8_t 
 // The style on code (DB 00) and style off code (DB 01) of a letter's style
 // "QLX-" letter, but for the letter bytes, and the style end code (DB 03).
 constexpr std::array<uint8_t, 18 + 8> kStyleOn = [] {
-  auto bytes = code_frame<18>(0xDB, 0);
+  auto bytes = code_frame<18>(wp5::kStyleGroup, wp5::style::kOn);
   for (size_t i = 0; i < 4; ++i) bytes[4 + 12 + i] = static_cast<uint8_t>("QLX-"[i]);
   return bytes;
 }();
 constexpr std::array<uint8_t, 24 + 8> kStyleOff = [] {
-  auto bytes = code_frame<24>(0xDB, 1);
+  auto bytes = code_frame<24>(wp5::kStyleGroup, wp5::style::kOff);
   bytes[4 + 6] = 1;
   for (size_t i = 0; i < 4; ++i) bytes[4 + 18 + i] = static_cast<uint8_t>("QLX-"[i]);
   return bytes;
 }();
-constexpr std::array<uint8_t, 1 + 8> kStyleEnd = code_frame<1>(0xDB, 3);
+constexpr std::array<uint8_t, 1 + 8> kStyleEnd = code_frame<1>(wp5::kStyleGroup, wp5::style::kEnd);
 
 // The pieces of a letter without a font change code, but for the letter
 // bytes: the style code and the style end code, and for a letter with an
@@ -83,8 +84,8 @@ constexpr std::array<uint8_t, kHeadSize + 3 + kStyleEnd.size()> style_piece(
 }
 constexpr auto kPlainStyleOn = style_piece(kStyleOn, 0);
 constexpr auto kPlainStyleOff = style_piece(kStyleOff, 0);
-constexpr auto kAttributeStyleOn = style_piece(kStyleOn, 0xC3);
-constexpr auto kAttributeStyleOff = style_piece(kStyleOff, 0xC4);
+constexpr auto kAttributeStyleOn = style_piece(kStyleOn, wp5::kAttributeOn);
+constexpr auto kAttributeStyleOff = style_piece(kStyleOff, wp5::kAttributeOff);
 
 // A position field of a tab or indent code. A Quillex line that WordPerfect
 // wraps reaches positions beyond the paper, which readers that take them as
@@ -222,7 +223,7 @@ void Writer::dispatch_other_state(const StateRecord& record) {
       tab_key_code(false);
       break;
     case ST_HYPHEN:
-      hyphen(record, 0xA9, 0xAA);
+      hyphen(record, wp5::kHardHyphen, wp5::kHardHyphenLineEnd);
       break;
     case ST_HIGH_CHAR:
       extended_char(record);
@@ -329,34 +330,34 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
       break;
     case ST_HARD_PAGE:
       at_page_start_ = true;
-      put_byte(0x0C);
+      put_byte(wp5::kHardPage);
       break;
     case ST_DOT_PB:
-      put_byte(0x8A);
+      put_byte(wp5::kWidowOrphanOn);
       break;
     case ST_DOT_PQ:
-      put_byte(0x8B);
+      put_byte(wp5::kWidowOrphanOff);
       break;
     case ST_TAB_MARK:
       tab_key_code(true);
       break;
     case ST_HF_RIGHT:
-      tab_code(0x60, record);
+      tab_code(wp5::kFlushRight, record);
       break;
     case ST_HF_CENTRE:
-      tab_code(0xE0, record);
+      tab_code(wp5::kCentreOnPosition, record);
       break;
     case ST_INDENT:
       indent_code();
       break;
     case ST_CHAR_246:
-      single_char(0x2D, true);
+      single_char(wp5::kHyphen, true);
       break;
     case ST_SOFT_HYPHEN:
-      hyphen(record, 0xAC, 0xAD);
+      hyphen(record, wp5::kSoftHyphen, wp5::kSoftHyphenLineEnd);
       break;
     case ST_HARD_SPACE:
-      single_char(0xA0, false);
+      single_char(wp5::kHardSpace, false);
       break;
     case ST_OUTDENT:
       write_outdent();
@@ -467,10 +468,10 @@ void Writer::captured_soft_return() {
       return;
     }
     if (capture_.block()) {
-      const uint8_t soft = 0x0D;
+      const uint8_t soft = wp5::kSoftReturn;
       capture_code(&soft, 1);
     } else if (!at_page_start_) {
-      put_byte(0x0D);
+      put_byte(wp5::kSoftReturn);
     }
   }
   line_chars_ = 0;
@@ -488,7 +489,7 @@ void Writer::captured_soft_return() {
 void Writer::hard_return() {
   if (!capture_.any()) {
     // Most hard returns: nothing is being captured, the code goes to the file.
-    put_byte(0x0A);
+    put_byte(wp5::kHardReturn);
   } else if (capture_.line()) {
     end_marked_line();
   } else {
@@ -496,7 +497,7 @@ void Writer::hard_return() {
       reader_.header_footer().footer_return_skip = false;
       return;
     }
-    const uint8_t hard = 0x0A;
+    const uint8_t hard = wp5::kHardReturn;
     if (capture_.block()) {
       capture_code(&hard, 1);
     } else {
@@ -522,7 +523,7 @@ std::span<const uint8_t> Writer::font_change_code(int letter) const {
 }
 
 int Writer::code_kind(int letter) const {
-  if (wp_version_ == 52) return 0;
+  if (wp_version_ == wp5::PrefixVersion::styles_no_codes) return 0;
   if (has_code_sequence(letter)) return 1;
   if (letters_.letters[static_cast<size_t>(letter)].attribute != 0) return 2;
   return 0;
@@ -566,7 +567,8 @@ void Writer::font_on(int letter, bool held_test) {
   }
   int kind = code_kind(letter);
   // Undefined, N is the note number character; its style stays closed.
-  if (kind == 0 && wp_version_ != 52 && letter == 'N' - 'A') return;
+  if (kind == 0 && wp_version_ != wp5::PrefixVersion::styles_no_codes && letter == 'N' - 'A')
+    return;
   emit_style_on(letter, kind);
 }
 
@@ -658,14 +660,14 @@ void Writer::emit_style(const std::array<uint8_t, kHeadSize>& head, int letter) 
 // "QLX-J" and "QLX-N".
 void Writer::open_style_marker(char letter) {
   const auto name = static_cast<uint8_t>(letter);
-  Code marker(0xDB, 2, 9);
+  Code marker(wp5::kStyleGroup, wp5::style::kOpen, 9);
   marker.put8(0, name);
   marker.put8(1, 0x50);
   marker.put8(2, 0x12);
   marker.put_text(3, "QLX-");
   marker.put8(7, name);
   put_file(marker);
-  put_file(Code(0xDB, 3, 1));
+  put_file(Code(wp5::kStyleGroup, wp5::style::kEnd, 1));
 }
 
 // ---- Fonts without a letter ----
@@ -745,7 +747,8 @@ void Writer::font_reference(const StateRecord& record) {
 // ---- Tabs, indents, characters ----
 
 void Writer::tab_code(uint8_t flags, const StateRecord& record) {
-  std::array<uint8_t, 9> tab{0xC1, flags, 0, 0, 0, 0, 0, 0, 0xC1};
+  auto tab = wp5::fixed_code<wp5::kTab>();
+  tab[1] = flags;
   tab[4] = static_cast<uint8_t>(record.values[0]);
   tab[5] = static_cast<uint8_t>(static_cast<uint16_t>(record.values[0]) >> 8);
   tab[6] = static_cast<uint8_t>(record.values2[0]);
@@ -802,7 +805,8 @@ void Writer::tab_key_code(bool at_marker) {
   const int32_t chars = line_chars_width();
   const int32_t from = line_position(chars);
   const int32_t to = next_tab_stop(from, at_marker);
-  std::array<uint8_t, 9> tab{0xC1, 0x02, 0, 0, 0, 0, 0, 0, 0xC1};
+  auto tab = wp5::fixed_code<wp5::kTab>();
+  tab[1] = wp5::kTabKey;
   put_position(&tab[2], from);
   put_position(&tab[4], to);
   put_position(&tab[6], to / 120);
@@ -814,7 +818,7 @@ void Writer::indent_code() {
   const int32_t chars = line_chars_width();
   const int32_t from = line_position(chars);
   const int32_t to = next_tab_stop(from, false);
-  std::array<uint8_t, 11> indent{0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC2};
+  auto indent = wp5::fixed_code<wp5::kIndent>();
   put_position(&indent[2], from);
   put_position(&indent[4], to);
   put_position(&indent[6], to);
@@ -840,7 +844,8 @@ void Writer::hyphen(const StateRecord& record, uint8_t byte, uint8_t at_line_end
 }
 
 void Writer::write_held_hyphen() {
-  const uint8_t byte = soft_return_code_ == 0xAA ? 0xA9 : 0xAC;
+  const uint8_t byte =
+      soft_return_code_ == wp5::kHardHyphenLineEnd ? wp5::kHardHyphen : wp5::kSoftHyphen;
   soft_return_code_ = kSoftReturn;
   put_byte(byte);
 }
@@ -867,7 +872,9 @@ void Writer::extended_char(const StateRecord& record) {
     if (byte < 128) return;
     c = wp_character(byte);
   }
-  const std::array<uint8_t, 4> code{0xC0, c.number, c.set, 0xC0};
+  auto code = wp5::fixed_code<wp5::kExtendedCharacter>();
+  code[1] = c.number;
+  code[2] = c.set;
   if (capture_.any()) {
     capture_code(code.data(), code.size());
     return;

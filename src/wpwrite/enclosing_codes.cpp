@@ -99,7 +99,8 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
 
   if (selection == 0) {
     // Discontinue: no header (footer) from here on.
-    put_file(Code(0xD5, footer ? 3 : 1, 18));
+    put_file(Code(wp5::kHeaderFooterGroup,
+                  footer ? wp5::header_footer::kFooterB : wp5::header_footer::kHeaderB, 18));
     if (footer) footer_a_selection_ = 0;
     // The reader still hands on the line of the .H Q or .F Q command; it is
     // read into the capture and dropped at its end.
@@ -109,7 +110,7 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
   }
 
   discard_header_footer_ = false;
-  hf_subfunction_ = footer ? 2 : 0;
+  hf_subfunction_ = footer ? wp5::header_footer::kFooterA : wp5::header_footer::kHeaderA;
   hf_head_.fill(0);
   hf_head_[7] = static_cast<uint8_t>(selection);
   capture_size_ = 0;
@@ -129,7 +130,7 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
       right = right < 400 ? 0 : right - 400;
       margin_shift_ = true;
     }
-    Code margins(0xD0, 1, 8);
+    Code margins(wp5::kPageFormatGroup, wp5::page_format::kMargins, 8);
     margins.put16(4, left);
     margins.put16(6, right);
     capture_code(margins.bytes(), margins.size());
@@ -138,7 +139,7 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
   const bool spacing_given = footer ? settings.footer_spacing_given : settings.header_spacing_given;
   const int16_t spacing = footer ? settings.footer_spacing : settings.header_spacing;
   if (spacing_given && spacing != 12 && spacing != 0) {
-    Code code(0xD0, 0, 4);
+    Code code(wp5::kPageFormatGroup, wp5::page_format::kLineHeight, 4);
     code.put16(2, spacing);
     capture_code(code.bytes(), code.size());
   }
@@ -168,7 +169,8 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
 void Writer::end_header_footer() {
   if (!capture_.header && !capture_.footer) return;
   end_open_marked_line();
-  if (!discard_header_footer_) write_head_and_capture(0xD5, hf_subfunction_, hf_head_);
+  if (!discard_header_footer_)
+    write_head_and_capture(wp5::kHeaderFooterGroup, hf_subfunction_, hf_head_);
   capture_.header = capture_.footer = false;
   discard_header_footer_ = false;
   capture_size_ = 0;
@@ -218,10 +220,10 @@ void Writer::end_note() {
   if (capture_.footnote) {
     std::array<uint8_t, 15> head{};
     store16(&head[1], footnote_number_);
-    write_head_and_capture(0xD6, 0, head);
+    write_head_and_capture(wp5::kNoteGroup, wp5::note::kFootnote, head);
   } else {
     const std::array<uint8_t, 7> head{};
-    write_head_and_capture(0xD6, 1, head);
+    write_head_and_capture(wp5::kNoteGroup, wp5::note::kEndnote, head);
   }
   capture_.footnote = capture_.endnote = false;
   capture_size_ = 0;
@@ -235,7 +237,9 @@ void Writer::write_note_options(char kind) {
   if (kind == 'F') note_options_[84] = notes.note_separator ? 0x30 : 0x10;
   if (notes.note_spacing != 0)
     store16(&note_options_[142], static_cast<uint16_t>(notes.note_spacing));
-  Code options(0xD2, kind == 'F' ? 3 : 4, note_options_.size());
+  Code options(wp5::kDefinitionGroup,
+               kind == 'F' ? wp5::definition::kFootnoteOptions : wp5::definition::kEndnoteOptions,
+               note_options_.size());
   options.put_bytes(0, note_options_);
   put_file(options);
   if (notes.footnote_font != 0) {
@@ -256,13 +260,13 @@ void Writer::start_line_capture(bool Capture::*kind) {
 
 // At the end of a marked line (the line end itself is not written).
 void Writer::end_marked_line() {
-  uint8_t code = 0xD9, subfunction = 2;
+  uint8_t code = wp5::kMiscGroup, subfunction = wp5::misc::kComment;
   std::array<uint8_t, 3> head{0, 0, 1};  // notice comment of kind 1
   size_t head_size = 3;
   std::string_view suffix = "\r\n";
   if (capture_.index_line) {
-    code = 0xD7;
-    subfunction = 3;
+    code = wp5::kGenerateGroup;
+    subfunction = wp5::generate::kIndexEntry;
     head_size = 0;
     suffix = std::string_view("\0", 1);
   } else if (capture_.toc_line) {
@@ -320,7 +324,7 @@ void Writer::end_marked_line() {
 // A date code in a header or footer, in WordPerfect's date format "3 1, 4"
 // (month name, day, year).
 void Writer::date_code() {
-  Code date(0xD8, 0, 64);
+  Code date(wp5::kDisplayGroup, wp5::display::kDateFormat, 64);
   date.put_text(0, "3 1, 4");
   emit(CaptureSet::all, date);
 }
@@ -328,23 +332,25 @@ void Writer::date_code() {
 void Writer::write_dot_ti(const StateRecord& record) {
   static constexpr std::array<uint8_t, 3> kHead{};
   static constexpr std::array<uint8_t, 1> kTrailer{};
-  write_framed(0xD7, 9, kHead, {record.text, record.text ? record.length : size_t{0}}, kTrailer);
+  write_framed(wp5::kGenerateGroup, wp5::generate::kGeneratedText, kHead,
+               {record.text, record.text ? record.length : size_t{0}}, kTrailer);
 }
 
 void Writer::write_dot_tt_codes(const StateRecord& record) {
   const size_t count = std::min<size_t>(record.length, 40);
-  Code codes(0xD9, 0, 1 + count);
+  Code codes(wp5::kMiscGroup, wp5::misc::kPrinterCommand, 1 + count);
   for (size_t i = 0; i < count; ++i) codes.put8(1 + i, static_cast<uint8_t>(record.values[i]));
   put_file(codes);
 }
 
 void Writer::write_dot_tt_text(const StateRecord& record) {
   static constexpr std::array<uint8_t, 1> kHead{};
-  write_framed(0xD9, 0, kHead, {record.text, record.text ? record.length : size_t{0}}, {});
+  write_framed(wp5::kMiscGroup, wp5::misc::kPrinterCommand, kHead,
+               {record.text, record.text ? record.length : size_t{0}}, {});
 }
 
 void Writer::endnotes_here() {
-  Code placement(0xD7, 5, 15);
+  Code placement(wp5::kGenerateGroup, wp5::generate::kEndnotePlacement, 15);
   placement.put8(0, 3);
   placement.put8(2, 3);
   put_file(placement);

@@ -17,11 +17,14 @@
 
 #include "console/files.h"
 #include "fonts/font_table.h"
+#include "formats/wp5.h"
 #include "qlxread/reader.h"
 #include "qlxread/state.h"
 #include "shell/report.h"
 
 namespace wpwrite {
+
+namespace wp5 = formats::wp5;
 
 inline constexpr std::string_view kWriteError = "Error writing to output (WordPerfect) file";
 inline constexpr std::string_view kFontLineError = " Error in Font Line, please rerun QLX2WP";
@@ -130,7 +133,7 @@ class Writer {
   // The output file of the current document; set before write_wp_prefix.
   void attach_output(console::OutputFile& output) { out_ = &output; }
   // 0 (5.1 fixed prefix), 50 (5.0 style prefix), 52 (styles without codes), ...
-  void set_wp_version(uint16_t version) { wp_version_ = version; }
+  void set_wp_version(uint16_t version) { wp_version_ = static_cast<wp5::PrefixVersion>(version); }
 
   // Framing.
   void write_wp_prefix();
@@ -321,7 +324,7 @@ class Writer {
   fonts::LetterTable& letters_;
   qlxread::LayoutSettings& layout_;
   ReaderLink& reader_;
-  uint16_t wp_version_ = 0;
+  wp5::PrefixVersion wp_version_ = wp5::PrefixVersion::fixed;
 
   // Per file.
   // The page format code: written for the document yet, and changed since.
@@ -346,7 +349,7 @@ class Writer {
   int32_t tab_base_ = kAtLeftMargin;
   // What the next soft return to the file writes: 0Dh, or the code of a
   // hyphen at the line end (AAh, ADh) that stands for the hyphen and it.
-  static constexpr uint8_t kSoftReturn = 0x0D;
+  static constexpr uint8_t kSoftReturn = wp5::kSoftReturn;
   uint8_t soft_return_code_ = kSoftReturn;
   // The names of the document's fonts without a letter, by number, from its
   // font list comment lines.
