@@ -87,19 +87,75 @@ void Reader::read_end_or_pending_return() {
   produce_pending_return();
 }
 
-void Reader::read_other_event(uint8_t b) {
+void Reader::read_other_byte(uint8_t b) {
   clear_record();
   if (b < wp5::kFirstTextByte) {
     read_control_byte(b);
-  } else if (b >= wp5::kFirstFixedCode && b <= wp5::kLastFixedCode) {
-    read_fixed_code(b);
   } else if (b >= wp5::kFirstVariableCode) {
     read_variable_code();
-  } else if (b >= wp5::kFirstFunctionCode && b < wp5::kFirstFixedCode && b != wp5::kHardHyphen) {
-    read_single_byte_code(b);
+  } else if (b == wp5::kHardHyphen) {
+    read_text_run(window());  // a hard hyphen starts a text run
   } else {
-    read_text_run(window());
+    read_single_byte_code(b);
   }
+}
+
+inline void Reader::count_line() {
+  ++line_count_;
+  messages_.show_progress(line_count_);
+}
+
+inline void Reader::read_line_end() {
+  record_.value[0] = byte_at(0) == wp5::kFontGroup ? 1 : 0;
+  count_line();
+  record_.event = ev::line_end;
+}
+
+// Mostly an earlier search has shown that no indent lies ahead, and the
+// return is a line end; otherwise the line is checked first.
+void Reader::read_soft_return() {
+  if (!no_indent_byte_ahead()) {
+    clear_record();
+    if (single_indent_check(0)) return;
+  }
+  read_line_end();
+}
+
+// Few lines hold an indent: without a C2h byte anywhere in the bytes held
+// the walk cannot count one.
+bool Reader::single_indent_check(uint32_t from) {
+  const uint32_t held = held_from(0);
+  if (from >= held || !indent_byte_within(base_ + pos_ + from, base_ + pos_ + held)) return false;
+  return single_indent_walk(from, held);
+}
+
+// That is known_indent_byte(from, from + held) == 0, asked in two compares.
+inline bool Reader::no_indent_byte_ahead() const {
+  const uint32_t held = held_from(0);
+  const uint32_t from = base_ + pos_;
+  return held == 0 || (from >= indent_search_.from && from + held <= indent_free_to());
+}
+
+// The offset of the C2h byte the search found (`to` is one past it) or, where
+// it found none, the end of what it searched.
+inline uint32_t Reader::indent_free_to() const {
+  return indent_search_.found ? indent_search_.to - 1 : indent_search_.to;
+}
+
+int Reader::known_indent_byte(uint32_t from, uint32_t to) const {
+  const IndentSearch& s = indent_search_;
+  if (from >= s.from && from <= s.to) {
+    if (s.found && s.at >= from) return s.at < to ? 1 : 0;
+    if (!s.found && to <= s.to) return 0;
+  }
+  return -1;
+}
+
+// Mostly an earlier search has looked at buffer_[from .. to) already, and its
+// result answers without a search.
+bool Reader::indent_byte_within(uint32_t from, uint32_t to) {
+  const int known = known_indent_byte(from, to);
+  return known >= 0 ? known == 1 : search_indent_byte(from, to);
 }
 
 // A hard return ends a paragraph (hard_return) only when text follows before
@@ -121,11 +177,6 @@ void Reader::read_hard_return() {
     }
   }
   count_line();
-}
-
-void Reader::read_soft_return_checked() {
-  if (single_indent_check(0)) return;
-  read_line_end();
 }
 
 // The return whose line single_indent_line announced; its byte was consumed
@@ -197,20 +248,18 @@ bool Reader::search_indent_byte(uint32_t from, uint32_t to) {
   return s.found && s.at < to;
 }
 
-// The first text of the document is checked once for an indented first line.
-void Reader::read_first_text_run() {
+// The first text of the document is checked once for an indented first
+// line, which makes the event an indented line start, with values and no
+// text.
+bool Reader::first_line_indented() {
   line_start_check_ = false;
   record_.text = window();
-  // The check may make the event an indented line start, which has values
-  // and no text.
   clear_record();
   record_.event = ev::text;
   record_.text_length = 0;
-  if (single_indent_check(0)) {
-    pending_line_end_ = false;  // no return precedes the first line
-    return;
-  }
-  take_text_bytes(window());
+  if (!single_indent_check(0)) return false;
+  pending_line_end_ = false;  // no return precedes the first line
+  return true;
 }
 
 void Reader::read_single_byte_code(uint8_t b) {

@@ -11,8 +11,15 @@ constexpr uint32_t kUnknownFixedSearch = 24;
 }  // namespace
 
 void Reader::read_fixed_code(uint8_t code) {
+  // An extended character clears the record itself; an attribute switch has
+  // no values.
+  if (code == wp5::kAttributeOn || code == wp5::kAttributeOff) {
+    read_attribute_code(code);
+    return;
+  }
+  clear_record();
   switch (code) {
-    case wp5::kExtendedCharacter:  // read_event reads it inline
+    case wp5::kExtendedCharacter:
       read_extended_character();
       return;
     case wp5::kTab:
@@ -27,10 +34,6 @@ void Reader::read_fixed_code(uint8_t code) {
       consume(wp5::fixed_code_size(code));
       return;
     }
-    case wp5::kAttributeOn:
-    case wp5::kAttributeOff:
-      read_attribute_code(code);
-      return;
     case wp5::kBlockProtect:
       record_.event = ev::block_protect;
       record_.kind[0] = byte_at(1) == 0 ? 1 : 0;
@@ -57,6 +60,27 @@ void Reader::read_fixed_code(uint8_t code) {
     }
   }
   fatal("\nCan't continue past unknown code");
+}
+
+void Reader::read_extended_character() {
+  const formats::QuillexText& t = formats::quillex_text(byte_at(2), byte_at(1));
+  if (t.length == 1) {
+    record_.event = ev::extended_character;
+    record_.value[0] = t.bytes[0];
+  } else {
+    record_.event = ev::text;
+    record_.text = t.bytes;
+    record_.text_length = t.length;
+  }
+  substituted_characters_ += t.substituted;
+  consume(wp5::fixed_code_size(wp5::kExtendedCharacter));
+}
+
+void Reader::read_attribute_code(uint8_t code) {
+  const uint8_t attribute = byte_at(1);
+  const int16_t first = code == wp5::kAttributeOn ? ev::attribute_on : ev::attribute_off;
+  record_.event = attribute <= 15 ? static_cast<int16_t>(first + attribute) : int16_t{ev::no_event};
+  consume(wp5::fixed_code_size(code));
 }
 
 // C1h carries tabs, centring, flush right and decimal alignment, told apart
