@@ -204,12 +204,42 @@ void Writer::emit(CaptureSet set, const uint8_t* data, size_t n) {
 
 // ---- The dispatcher ----
 
-// The states of most lines but text runs and soft returns: each goes to its
-// handler straight away, so that none of them pays for what the rarer ones
-// need on the way.
-void Writer::dispatch_other_state(const StateRecord& record) {
+namespace {
+
+// A hyphen held for the line end: the reader hands on its CR LF next, as a
+// line end or, first, a line height or .EK line it comes with; before those
+// and the other rarer states, the hyphen is written as it stands. The states
+// of most lines leave it held: the line ends write it where it goes.
+constexpr bool keeps_held_hyphen(int16_t state) {
   using namespace qlxread;
+  switch (state) {
+    case ST_TEXT:
+    case ST_SOFT_RETURN:
+    case ST_HARD_RETURN:
+    case ST_FONT_ON:
+    case ST_FONT_OFF:
+    case ST_TAB:
+    case ST_HYPHEN:
+    case ST_HIGH_CHAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// One dispatch of every state to its handler.
+void Writer::dispatch_state(const StateRecord& record) {
+  using namespace qlxread;
+  if (soft_return_code_ != kSoftReturn && !keeps_held_hyphen(record.state)) write_held_hyphen();
   switch (record.state) {
+    case ST_TEXT:
+      text_run(record.text, record.length);
+      break;
+    case ST_SOFT_RETURN:
+      soft_line_end();
+      break;
     case ST_HARD_RETURN:
       hard_line_end();
       break;
@@ -228,19 +258,6 @@ void Writer::dispatch_other_state(const StateRecord& record) {
     case ST_HIGH_CHAR:
       extended_char(record);
       break;
-    default:
-      dispatch_rare_state(record);
-      break;
-  }
-}
-
-void Writer::dispatch_rare_state(const StateRecord& record) {
-  using namespace qlxread;
-  // A hyphen held for the line end: the reader hands on its CR LF next, as a
-  // line end or, first, a line height or .EK line it comes with; before
-  // those, the hyphen is written as it stands.
-  if (soft_return_code_ != kSoftReturn) write_held_hyphen();
-  switch (record.state) {
     case ST_ALIGNMENT:
       set_justification(record);
       break;
@@ -405,7 +422,7 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
 
 // ---- Text and line ends ----
 
-void Writer::text_run_with_codes(const uint8_t* text, size_t n) {
+void Writer::text_run(const uint8_t* text, size_t n) {
   if (capture_.any()) {
     append_capture(text, n);
     if (capture_.line()) return;
@@ -731,7 +748,7 @@ std::span<const uint8_t> Writer::referenced_font_code(int font) const {
 // of wp2qlx are such lines.
 void Writer::font_reference(const StateRecord& record) {
   if (capture_.comment_line) {
-    text_run_with_codes(record.text, record.length);
+    text_run(record.text, record.length);
     return;
   }
   const std::span<const uint8_t> code = referenced_font_code(record.values[0]);

@@ -146,19 +146,9 @@ class Writer {
   // Makes sure every byte reached the file: buffered output fails late.
   void finish();
 
-  // Code emission. Text runs are most of the states, and soft returns most
-  // of the others: they go straight on, before the dispatch of the rest.
-  // Inline, with the common text run, so that the conversion loop hands a
-  // run to the file without a call.
-  void dispatch_state(const qlxread::StateRecord& record) {
-    if (record.state == qlxread::ST_TEXT) {
-      text_run(record);
-    } else if (record.state == qlxread::ST_SOFT_RETURN) {
-      soft_line_end();
-    } else {
-      dispatch_other_state(record);
-    }
-  }
+  // Code emission: each conversion state of the Quillex reader as
+  // WordPerfect codes.
+  void dispatch_state(const qlxread::StateRecord& record);
   void reset();
 
   // Read access for tests and the driver.
@@ -203,28 +193,9 @@ class Writer {
   void emit(CaptureSet set, const Code& code) { emit(set, code.bytes(), code.size()); }
   void open_pending_footnote();
 
-  void dispatch_other_state(const qlxread::StateRecord& record);
-  void dispatch_rare_state(const qlxread::StateRecord& record);
-  void text_run(const qlxread::StateRecord& record) {
-    // The reader hands on every text run with its place in the input buffer.
-    const uint8_t* text = record.text;
-    const size_t n = record.length;
-    // Most runs: nothing is being captured, the page format is written and
-    // unchanged and no extra top margin waits. The others take every step in
-    // text_run_with_codes.
-    if (capture_.any() || !page_format_.current() || layout_.extra_top_margin != 0) {
-      text_run_with_codes(text, n);
-      return;
-    }
-    // The line state first, then the bytes: a failed write ends the run, and
-    // with the write last nothing is kept across it.
-    at_page_start_ = false;
-    after_line_end_ = false;
-    line_chars_ = static_cast<int16_t>(line_chars_ + n);
-    put_file(text, n);
-  }
-  // A text run while something is captured, or with codes due before it.
-  void text_run_with_codes(const uint8_t* text, size_t n);
+  // A text run: into the capture, or to the file after the codes due before
+  // it.
+  void text_run(const uint8_t* text, size_t n);
   void soft_line_end();
   void captured_soft_return();
   void hard_line_end();
