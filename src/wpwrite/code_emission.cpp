@@ -63,29 +63,15 @@ constexpr std::array<uint8_t, 24 + 8> kStyleOff = [] {
 }();
 constexpr std::array<uint8_t, 1 + 8> kStyleEnd = code_frame<1>(wp5::kStyleGroup, wp5::style::kEnd);
 
-// The pieces of a letter without a font change code, but for the letter
-// bytes: the style code and the style end code, and for a letter with an
-// attribute the attribute code (C3 on, C4 off, the attribute byte left 0)
-// between them. A piece without the attribute code is the first
-// kHeadSize + 9 bytes of its array.
-template <size_t kHeadSize>
-constexpr std::array<uint8_t, kHeadSize + 3 + kStyleEnd.size()> style_piece(
-    const std::array<uint8_t, kHeadSize>& head, uint8_t attribute_code) {
-  std::array<uint8_t, kHeadSize + 3 + kStyleEnd.size()> bytes{};
-  size_t n = 0;
-  for (uint8_t b : head) bytes[n++] = b;
-  if (attribute_code != 0) {
-    bytes[n++] = attribute_code;
-    bytes[n++] = 0;
-    bytes[n++] = attribute_code;
-  }
-  for (uint8_t b : kStyleEnd) bytes[n++] = b;
+// The open style code (DB 02) of "QLX-J" and "QLX-N", but for the letter
+// bytes.
+constexpr std::array<uint8_t, 9 + 8> kOpenStyle = [] {
+  auto bytes = code_frame<9>(wp5::kStyleGroup, wp5::style::kOpen);
+  bytes[4 + 1] = 0x50;
+  bytes[4 + 2] = 0x12;
+  for (size_t i = 0; i < 4; ++i) bytes[4 + 3 + i] = static_cast<uint8_t>("QLX-"[i]);
   return bytes;
-}
-constexpr auto kPlainStyleOn = style_piece(kStyleOn, 0);
-constexpr auto kPlainStyleOff = style_piece(kStyleOff, 0);
-constexpr auto kAttributeStyleOn = style_piece(kStyleOn, wp5::kAttributeOn);
-constexpr auto kAttributeStyleOff = style_piece(kStyleOff, wp5::kAttributeOff);
+}();
 
 // A position field of a tab or indent code. A Quillex line that WordPerfect
 // wraps reaches positions beyond the paper, which readers that take them as
@@ -539,11 +525,17 @@ std::span<const uint8_t> Writer::font_change_code(int letter) const {
   return fonts::letter_font_change_code(letters_, static_cast<uint8_t>('A' + letter));
 }
 
-int Writer::code_kind(int letter) const {
-  if (wp_version_ == wp5::PrefixVersion::styles_no_codes) return 0;
-  if (has_code_sequence(letter)) return 1;
-  if (letters_.letters[static_cast<size_t>(letter)].attribute != 0) return 2;
-  return 0;
+// What the letter's style holds; nothing in a prefix whose styles carry no
+// codes.
+Writer::StyleKind Writer::code_kind(int letter) const {
+  if (wp_version_ == wp5::PrefixVersion::styles_no_codes) return StyleKind::plain;
+  return letter_codes(letter);
+}
+
+Writer::StyleKind Writer::letter_codes(int letter) const {
+  if (has_code_sequence(letter)) return StyleKind::font_change;
+  if (letters_.letters[static_cast<size_t>(letter)].attribute != 0) return StyleKind::attribute;
+  return StyleKind::plain;
 }
 
 // Whether the letter's font goes on over the line end: the font-toggle rule
@@ -552,6 +544,58 @@ int Writer::code_kind(int letter) const {
 bool Writer::font_continues(int letter) const {
   const uint8_t font_byte = qlx::kFontByte[static_cast<size_t>(letter)];
   return font_byte != 0 && formats::font_byte_follows(reader_.unread_input(), font_byte, true);
+}
+
+// A letter's style code: the style on or off code of its style "QLX-" and
+// the letter, what the style holds (the letter's font change code, its
+// attribute code, or nothing) and the style end code. Into the capture they
+// go as one piece, so that a full buffer never keeps half a style; to the
+// file too, but for a font change code, whose failed write is told and not
+// fatal.
+template <bool kOn>
+void Writer::emit_style(int letter, StyleKind kind) {
+  const auto name = static_cast<uint8_t>('A' + letter);
+  std::array<uint8_t, kStyleOff.size() + fonts::kLetterCodeBytes + kStyleEnd.size()> piece;
+  constexpr size_t kHeadSize = kOn ? kStyleOn.size() : kStyleOff.size();
+  if constexpr (kOn) {
+    std::memcpy(piece.data(), kStyleOn.data(), kHeadSize);
+    piece[4 + 9] = name;
+    piece[4 + 16] = name;
+  } else {
+    std::memcpy(piece.data(), kStyleOff.data(), kHeadSize);
+    piece[4 + 7] = name;
+    piece[4 + 15] = static_cast<uint8_t>(name + ('a' - 'A'));
+    piece[4 + 22] = name;
+  }
+  size_t n = kHeadSize;
+  std::span<const uint8_t> codes;
+  if (kind == StyleKind::font_change) {
+    codes = font_change_code(letter);
+    std::memcpy(&piece[n], codes.data(), codes.size());
+    n += codes.size();
+  } else if (kind == StyleKind::attribute) {
+    constexpr uint8_t code = kOn ? wp5::kAttributeOn : wp5::kAttributeOff;
+    piece[n] = piece[n + 2] = code;
+    piece[n + 1] = static_cast<uint8_t>(letters_.letters[static_cast<size_t>(letter)].attribute);
+    n += wp5::fixed_code_size(code);
+  }
+  std::memcpy(&piece[n], kStyleEnd.data(), kStyleEnd.size());
+  n += kStyleEnd.size();
+  if (capture_.any()) {
+    capture_code(piece.data(), n);
+  } else if (kind == StyleKind::font_change) {
+    put_file(piece.data(), kHeadSize);
+    if (!codes.empty() && !out_->write(codes.data(), codes.size()))
+      messages_.report(kFontLineError, false);
+    put_file(kStyleEnd.data(), kStyleEnd.size());
+  } else if (kind == StyleKind::attribute) {
+    // Each kind's size a constant, so that the copy into the file's buffer
+    // is a move.
+    put_file(piece.data(), kHeadSize + wp5::fixed_code_size(wp5::kAttributeOn) + kStyleEnd.size());
+  } else {
+    put_file(piece.data(), kHeadSize + kStyleEnd.size());
+  }
+  if (kind == StyleKind::attribute) after_line_end_ = false;
 }
 
 // Most lines end with no letter on at all: the letters are looked at only
@@ -569,8 +613,7 @@ void Writer::close_fonts(uint32_t maybe_on) {
     if (!data.on || data.swallow) continue;
     if (font_continues(letter)) continue;
     // At a line end the letter's own codes go out whatever the version.
-    int kind = has_code_sequence(letter) ? 1 : data.attribute != 0 ? 2 : 0;
-    emit_style_off(letter, kind);
+    emit_style<false>(letter, letter_codes(letter));
     data.on = false;
   }
 }
@@ -582,109 +625,28 @@ void Writer::font_on(int letter, bool held_test) {
     data.on = false;
     return;
   }
-  int kind = code_kind(letter);
+  const StyleKind kind = code_kind(letter);
   // Undefined, N is the note number character; its style stays closed.
-  if (kind == 0 && wp_version_ != wp5::PrefixVersion::styles_no_codes && letter == 'N' - 'A')
+  if (kind == StyleKind::plain && wp_version_ != wp5::PrefixVersion::styles_no_codes &&
+      letter == 'N' - 'A')
     return;
-  emit_style_on(letter, kind);
+  emit_style<true>(letter, kind);
 }
 
 void Writer::font_off(int letter) {
   if (!valid_letter(letter)) return;
-  emit_style_off(letter, code_kind(letter));
-}
-
-void Writer::emit_style_on(int letter, int kind) {
-  const auto name = static_cast<uint8_t>('A' + letter);
-  if (kind != 1) {
-    emit_plain_style<kStyleOn.size(), 4 + 9, 4 + 16, 0>(
-        kind == 2 ? kAttributeStyleOn : kPlainStyleOn, letter, kind, name);
-    return;
-  }
-  std::array<uint8_t, kStyleOn.size()> on = kStyleOn;
-  on[4 + 9] = name;
-  on[4 + 16] = name;
-  emit_style(on, letter);
-}
-
-void Writer::emit_style_off(int letter, int kind) {
-  const auto name = static_cast<uint8_t>('A' + letter);
-  if (kind != 1) {
-    emit_plain_style<kStyleOff.size(), 4 + 7, 4 + 22, 4 + 15>(
-        kind == 2 ? kAttributeStyleOff : kPlainStyleOff, letter, kind, name);
-    return;
-  }
-  std::array<uint8_t, kStyleOff.size()> off = kStyleOff;
-  off[4 + 7] = name;
-  off[4 + 15] = static_cast<uint8_t>(name + ('a' - 'A'));
-  off[4 + 22] = name;
-  emit_style(off, letter);
-}
-
-// A letter without a font change code: the style code, its attribute code
-// (kind 2) and the style end code are one piece, for the file too (the same
-// bytes in the same order, and a failed write is as fatal). The piece is
-// made at compile time but for the letter bytes: the letter's name at
-// kName1 and kName2, and in lower case at kLowerName when that is not 0.
-template <size_t kHeadSize, size_t kName1, size_t kName2, size_t kLowerName>
-void Writer::emit_plain_style(const std::array<uint8_t, kHeadSize + 12>& model, int letter,
-                              int kind, uint8_t name) {
-  static_assert(3 + kStyleEnd.size() == 12);
-  std::array<uint8_t, kHeadSize + 12> piece = model;
-  piece[kName1] = name;
-  piece[kName2] = name;
-  if constexpr (kLowerName != 0) piece[kLowerName] = static_cast<uint8_t>(name + ('a' - 'A'));
-  if (kind == 2) {
-    piece[kHeadSize + 1] =
-        static_cast<uint8_t>(letters_.letters[static_cast<size_t>(letter)].attribute);
-  }
-  // To the file each kind writes its size as a constant, so that the copy
-  // into the file's buffer is a move.
-  if (capture_.any()) {
-    capture_code(piece.data(), kind == 2 ? piece.size() : kHeadSize + kStyleEnd.size());
-  } else if (kind == 2) {
-    put_file(piece.data(), piece.size());
-  } else {
-    put_file(piece.data(), kHeadSize + kStyleEnd.size());
-  }
-  if (kind == 2) after_line_end_ = false;
-}
-
-// A style code, the letter's font change code, and the style end code. Into
-// the capture they go as one piece, so that a full buffer never keeps half a
-// style.
-template <size_t kHeadSize>
-void Writer::emit_style(const std::array<uint8_t, kHeadSize>& head, int letter) {
-  const std::span<const uint8_t> codes = font_change_code(letter);
-  if (capture_.any()) {
-    std::array<uint8_t, 32 + fonts::kLetterCodeBytes + 9> piece{};
-    size_t n = 0;
-    for (auto part : {std::span<const uint8_t>(head), codes, std::span<const uint8_t>(kStyleEnd)}) {
-      if (part.empty()) continue;
-      std::memcpy(&piece[n], part.data(), part.size());
-      n += part.size();
-    }
-    capture_code(piece.data(), n);
-  } else {
-    put_file(head.data(), head.size());
-    if (!codes.empty() && !out_->write(codes.data(), codes.size()))
-      messages_.report(kFontLineError, false);
-    put_file(kStyleEnd.data(), kStyleEnd.size());
-  }
+  emit_style<false>(letter, code_kind(letter));
 }
 
 // Ctrl-H and Ctrl-Q without a font of their own stand for the open styles
 // "QLX-J" and "QLX-N".
 void Writer::open_style_marker(char letter) {
   const auto name = static_cast<uint8_t>(letter);
-  Code marker(wp5::kStyleGroup, wp5::style::kOpen, 9);
-  marker.put8(0, name);
-  marker.put8(1, 0x50);
-  marker.put8(2, 0x12);
-  marker.put_text(3, "QLX-");
-  marker.put8(7, name);
-  put_file(marker);
-  put_file(Code(wp5::kStyleGroup, wp5::style::kEnd, 1));
+  std::array<uint8_t, kOpenStyle.size()> marker = kOpenStyle;
+  marker[4 + 0] = name;
+  marker[4 + 7] = name;
+  put_file(marker.data(), marker.size());
+  put_file(kStyleEnd.data(), kStyleEnd.size());
 }
 
 // ---- Fonts without a letter ----

@@ -205,16 +205,15 @@ class Writer {
   bool font_continues(int letter) const;
   void font_on(int letter, bool held_test);
   void font_off(int letter);
-  int code_kind(int letter) const;
+  // What a letter's style holds besides the style codes.
+  enum class StyleKind { plain, font_change, attribute };
+  StyleKind code_kind(int letter) const;
+  StyleKind letter_codes(int letter) const;
   bool has_code_sequence(int letter) const;
   std::span<const uint8_t> font_change_code(int letter) const;
-  void emit_style_on(int letter, int kind);
-  void emit_style_off(int letter, int kind);
-  template <size_t kHeadSize, size_t kName1, size_t kName2, size_t kLowerName>
-  void emit_plain_style(const std::array<uint8_t, kHeadSize + 12>& model, int letter, int kind,
-                        uint8_t name);
-  template <size_t kHeadSize>
-  void emit_style(const std::array<uint8_t, kHeadSize>& head, int letter);
+  // The style on code (kOn) or off code of a letter.
+  template <bool kOn>
+  void emit_style(int letter, StyleKind kind);
   void open_style_marker(char letter);
   void learn_font_name(std::string_view line);
   std::span<const uint8_t> referenced_font_code(int font) const;
