@@ -1,7 +1,7 @@
-// The events of the document area that read_event (reader.h) does not decode
-// inline: the other control bytes, returns with their look-ahead, the first
-// text run and single-byte codes are decoded here; codes C0h-CFh and D0h-FFh
-// go to the fixed and variable code readers.
+// The events of the document area but text runs and fixed-length codes: the
+// control bytes, returns with their look-ahead (the single-indent walk), the
+// single-byte codes and unknown codes; codes D0h-FFh go to the variable code
+// readers.
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -57,7 +57,7 @@ uint32_t walk_length(const uint8_t* p, uint32_t n) {
 
 }  // namespace
 
-// The control bytes other than a soft return, which read_event takes inline.
+// The control bytes other than a soft return.
 void Reader::read_control_byte(uint8_t b) {
   consume(1);
   switch (b) {

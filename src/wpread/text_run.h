@@ -1,5 +1,5 @@
-// The byte classes and the sixteen-byte scan of a text run, shared by the
-// reader's inline read_event and its out-of-line event readers.
+// The byte classes of the document area and the sixteen-byte scan of a text
+// run.
 #pragma once
 
 #include <array>

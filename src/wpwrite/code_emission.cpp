@@ -312,13 +312,13 @@ void Writer::dispatch_state(const StateRecord& record) {
       }
       break;
     case ST_DOT_I:
-      start_line_capture(&Capture::index_line);
+      start_line_capture(kIndexLine);
       break;
     case ST_DOT_K:
-      start_line_capture(&Capture::toc_line);
+      start_line_capture(kTocLine);
       break;
     case ST_COMMENT:
-      start_line_capture(&Capture::comment_line);
+      start_line_capture(kCommentLine);
       break;
     case ST_DOT_SS:
     case ST_DOT_E:
@@ -460,13 +460,12 @@ void Writer::soft_line_end() {
 }
 
 // The rest of a soft return that stays one while something is being
-// captured: a function of its own, so that the common soft return needs no
-// stack frame.
+// captured.
 void Writer::captured_soft_return() {
   if (capture_.line()) {
     end_marked_line();
   } else {
-    if (capture_.footer && reader_.header_footer().footer_return_skip) {
+    if (capture_.has(kFooter) && reader_.header_footer().footer_return_skip) {
       reader_.header_footer().footer_return_skip = false;
       return;
     }
@@ -482,7 +481,7 @@ void Writer::captured_soft_return() {
   at_page_start_ = false;
 }
 
-[[gnu::noinline]] void Writer::hard_line_end() {
+void Writer::hard_line_end() {
   if (soft_return_code_ != kSoftReturn) write_held_hyphen();
   after_line_end_ = true;
   close_line_fonts();
@@ -496,7 +495,7 @@ void Writer::hard_return() {
   } else if (capture_.line()) {
     end_marked_line();
   } else {
-    if (capture_.footer && reader_.header_footer().footer_return_skip) {
+    if (capture_.has(kFooter) && reader_.header_footer().footer_return_skip) {
       reader_.header_footer().footer_return_skip = false;
       return;
     }
@@ -709,7 +708,7 @@ std::span<const uint8_t> Writer::referenced_font_code(int font) const {
 // comment line keeps it as it stands: the font list itself and the notes
 // of wp2qlx are such lines.
 void Writer::font_reference(const StateRecord& record) {
-  if (capture_.comment_line) {
+  if (capture_.has(kCommentLine)) {
     text_run(record.text, record.length);
     return;
   }

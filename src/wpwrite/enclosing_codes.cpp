@@ -82,7 +82,7 @@ void Writer::end_open_marked_line() {
 // next one begins is written first: enclosing codes do not nest.
 void Writer::close_open_block() {
   end_open_marked_line();
-  if (capture_.header || capture_.footer) {
+  if (capture_.has(kHeader) || capture_.has(kFooter)) {
     end_header_footer();
   } else if (capture_.note()) {
     end_note();
@@ -94,7 +94,7 @@ void Writer::close_open_block() {
 void Writer::start_header_footer(bool footer, int16_t selection) {
   close_open_block();
   if (!page_format_.written) write_page_format();
-  bool& kind = footer ? capture_.footer : capture_.header;
+  const CaptureKind kind = footer ? kFooter : kHeader;
   if (footer) reader_.header_footer().footer_return_skip = false;
 
   if (selection == 0) {
@@ -105,7 +105,7 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
     // The reader still hands on the line of the .H Q or .F Q command; it is
     // read into the capture and dropped at its end.
     discard_header_footer_ = true;
-    kind = true;
+    capture_.set(kind);
     return;
   }
 
@@ -163,15 +163,15 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
       remembered = selection;
     }
   }
-  kind = true;
+  capture_.set(kind);
 }
 
 void Writer::end_header_footer() {
-  if (!capture_.header && !capture_.footer) return;
+  if (!capture_.has(kHeader) && !capture_.has(kFooter)) return;
   end_open_marked_line();
   if (!discard_header_footer_)
     write_head_and_capture(wp5::kHeaderFooterGroup, hf_subfunction_, hf_head_);
-  capture_.header = capture_.footer = false;
+  capture_.clear(kHeader | kFooter);
   discard_header_footer_ = false;
   capture_size_ = 0;
   capture_buffer_[0] = 0;
@@ -187,7 +187,7 @@ void Writer::end_header_footer() {
 void Writer::announce_footnote() {
   if (footnote_pending_) return;
   close_open_block();
-  capture_.footnote = true;
+  capture_.set(kFootnote);
   footnote_pending_ = true;
 }
 
@@ -199,7 +199,7 @@ void Writer::open_footnote() {
   }
   footnote_number_ = note_number(notes.number_text);
   footnote_pending_ = false;
-  capture_.footnote = true;
+  capture_.set(kFootnote);
   code_length_ = static_cast<uint16_t>(code_length_ + kFootnoteHeadSize);
 }
 
@@ -209,7 +209,7 @@ void Writer::start_endnote() {
     write_note_options('E');
     reader_.notes().options_changed = false;
   }
-  capture_.endnote = true;
+  capture_.set(kEndnote);
   code_length_ = static_cast<uint16_t>(code_length_ + kEndnoteHeadSize);
 }
 
@@ -217,7 +217,7 @@ void Writer::end_note() {
   if (!capture_.note()) return;
   end_open_marked_line();
   if (footnote_pending_) open_footnote();
-  if (capture_.footnote) {
+  if (capture_.has(kFootnote)) {
     std::array<uint8_t, 15> head{};
     store16(&head[1], footnote_number_);
     write_head_and_capture(wp5::kNoteGroup, wp5::note::kFootnote, head);
@@ -225,7 +225,7 @@ void Writer::end_note() {
     const std::array<uint8_t, 7> head{};
     write_head_and_capture(wp5::kNoteGroup, wp5::note::kEndnote, head);
   }
-  capture_.footnote = capture_.endnote = false;
+  capture_.clear(kFootnote | kEndnote);
   capture_size_ = 0;
   capture_buffer_[0] = 0;
   code_length_ = 0;
@@ -250,12 +250,12 @@ void Writer::write_note_options(char kind) {
 
 // ---- Marked lines ----
 
-void Writer::start_line_capture(bool Capture::*kind) {
+void Writer::start_line_capture(CaptureKind kind) {
   end_open_marked_line();
   // Inside a note the marked line is collected behind the note's bytes and
   // becomes a code within the note.
   line_mark_ = capture_size_;
-  capture_.*kind = true;
+  capture_.set(kind);
 }
 
 // At the end of a marked line (the line end itself is not written).
@@ -264,21 +264,21 @@ void Writer::end_marked_line() {
   std::array<uint8_t, 3> head{0, 0, 1};  // notice comment of kind 1
   size_t head_size = 3;
   std::string_view suffix = "\r\n";
-  if (capture_.index_line) {
+  if (capture_.has(kIndexLine)) {
     code = wp5::kGenerateGroup;
     subfunction = wp5::generate::kIndexEntry;
     head_size = 0;
     suffix = std::string_view("\0", 1);
-  } else if (capture_.toc_line) {
+  } else if (capture_.has(kTocLine)) {
     suffix = kTocSuffix;
   }
   const size_t collected = capture_size_ - line_mark_;
-  if (capture_.comment_line) {
+  if (capture_.has(kCommentLine)) {
     learn_font_name({reinterpret_cast<const char*>(&capture_buffer_[line_mark_]), collected});
   }
   const size_t open_size = 4 + head_size;
   const size_t framed = open_size + collected + suffix.size() + 4;
-  capture_.index_line = capture_.comment_line = capture_.toc_line = false;
+  capture_.clear(kIndexLine | kCommentLine | kTocLine);
 
   if (capture_.block()) {
     if (capture_size_ - collected + framed > kCaptureLimit) {

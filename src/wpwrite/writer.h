@@ -46,8 +46,8 @@ class ReaderLink {
   // Reads the input again from its first byte (after the style prefix).
   virtual void restart() = 0;
   // Letters (bit 0 for A) among which is every letter that is on: the line
-  // end looks at these only. Without a reader that knows, all 26. Every line
-  // end asks: the set is read where the reader keeps it, without a call.
+  // end looks at these only. Without a reader that knows, all 26; the set is
+  // read where the reader keeps it.
   uint32_t letters_maybe_on() const { return *letters_maybe_on_; }
 
  protected:
@@ -85,9 +85,7 @@ class Code {
  public:
   static constexpr size_t kMaxData = 208;
   // The data bytes start as zeros; the bytes behind the code are never
-  // looked at, so they are left as they are (a style code is built for every
-  // font change, and clearing the whole array each time cost more than the
-  // code itself).
+  // looked at, so they are left as they are.
   Code(uint8_t code, uint8_t subfunction, size_t data_length)
       : size_(std::min(data_length, kMaxData) + 8) {
     const size_t n = size_ - 8;
@@ -158,24 +156,32 @@ class Writer {
   bool capturing() const { return capture_.any(); }
 
  private:
-  struct Capture {
-    bool header = false, footer = false, footnote = false, endnote = false;
-    bool index_line = false, comment_line = false, toc_line = false;
-    // Never set: it fills the flags up to eight bytes, so that any() reads
-    // them as one word.
-    bool unused = false;
-    // Asked before every piece of output: a bool is stored as 0 or 1, so the
-    // word is not zero exactly when a flag is set.
-    bool any() const { return std::bit_cast<uint64_t>(*this) != 0; }
-    bool block() const { return header | footer | footnote | endnote; }
-    bool note() const { return footnote | endnote; }
-    bool line() const { return index_line | comment_line | toc_line; }
+  // What is being captured, a bit each: a block (header, footer, footnote,
+  // endnote) and, within one or alone, a marked line (.I index entry,
+  // comment, .K table of contents entry).
+  enum CaptureKind : uint8_t {
+    kHeader = 1,
+    kFooter = 2,
+    kFootnote = 4,
+    kEndnote = 8,
+    kIndexLine = 16,
+    kCommentLine = 32,
+    kTocLine = 64,
   };
-  static_assert(sizeof(Capture) == sizeof(uint64_t));
+  struct Capture {
+    uint8_t kinds = 0;
+    bool has(uint8_t k) const { return (kinds & k) != 0; }
+    void set(uint8_t k) { kinds = static_cast<uint8_t>(kinds | k); }
+    void clear(uint8_t k) { kinds = static_cast<uint8_t>(kinds & ~k); }
+    bool any() const { return kinds != 0; }
+    bool block() const { return has(kHeader | kFooter | kFootnote | kEndnote); }
+    bool note() const { return has(kFootnote | kEndnote); }
+    bool line() const { return has(kIndexLine | kCommentLine | kTocLine); }
+  };
   enum class CaptureSet { all, block, note, none };
 
   // Output and capture (code_emission.cpp).
-  // Every write is checked; they are inline, as most are a few bytes.
+  // Every write is checked.
   void put_file(const uint8_t* data, size_t n) {
     if (n != 0 && !out_->write(data, n)) write_failed();
   }
@@ -270,7 +276,7 @@ class Writer {
   void close_open_block();
   void end_open_marked_line();
   void write_note_options(char kind);
-  void start_line_capture(bool Capture::*kind);
+  void start_line_capture(CaptureKind kind);
   void end_marked_line();
   void date_code();
   void write_dot_ti(const qlxread::StateRecord& record);
@@ -298,17 +304,12 @@ class Writer {
 
   // Per file.
   // The page format code: written for the document yet, and changed since.
-  // Text wants it written and unchanged: it asks the two at once.
   struct PageFormat {
     bool written = false;
     bool changed = false;
-    // A bool is stored as 0 or 1: the value equals that of written alone
-    // exactly when the code is written and unchanged since.
-    bool current() const {
-      return std::bit_cast<uint16_t>(*this) == std::bit_cast<uint16_t>(PageFormat{true, false});
-    }
+    // Written and unchanged since: text needs no page format code first.
+    bool current() const { return written && !changed; }
   } page_format_;
-  static_assert(sizeof(PageFormat) == sizeof(uint16_t));
   bool at_page_start_ = true;
   bool after_line_end_ = true;
   int16_t line_chars_ = 0;
