@@ -118,9 +118,7 @@ void Writer::reset() {
   font_names_ = {};
   capture_ = {};
   footnote_pending_ = false;
-  capture_size_ = 0;
-  capture_buffer_[0] = 0;
-  code_length_ = 0;
+  empty_capture(0);
   line_mark_ = 0;
   discard_header_footer_ = false;
   reader_.header_footer().footer_return_skip = false;
@@ -158,6 +156,12 @@ bool Writer::captured(CaptureSet set) const {
 size_t Writer::capture_room() const {
   size_t used = std::max(capture_size_, static_cast<size_t>(code_length_));
   return used >= kCaptureLimit ? 0 : kCaptureLimit - used;
+}
+
+void Writer::empty_capture(uint16_t head_size) {
+  capture_size_ = 0;
+  capture_buffer_[0] = 0;
+  code_length_ = head_size;
 }
 
 void Writer::open_pending_footnote() {

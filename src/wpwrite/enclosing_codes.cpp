@@ -113,9 +113,7 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
   hf_subfunction_ = footer ? wp5::header_footer::kFooterA : wp5::header_footer::kHeaderA;
   hf_head_.fill(0);
   hf_head_[7] = static_cast<uint8_t>(selection);
-  capture_size_ = 0;
-  capture_buffer_[0] = 0;
-  code_length_ = kHeaderHeadSize;
+  empty_capture(kHeaderHeadSize);
 
   const qlxread::HeaderFooterSettings& settings = reader_.header_footer();
   const bool margins_given = footer ? settings.footer_margins_given : settings.header_margins_given;
@@ -123,24 +121,14 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
   const int16_t margin_right = footer ? layout_.footer_right : layout_.header_right;
   if (margins_given &&
       (margin_left != layout_.left_column || margin_right != layout_.right_column)) {
-    int32_t left = margin_left;
-    int32_t right = margin_right;
-    if (left == 0 || margin_shift_) {
-      left += 400;
-      right = right < 400 ? 0 : right - 400;
-      margin_shift_ = true;
-    }
-    Code margins(wp5::kPageFormatGroup, wp5::page_format::kMargins, 8);
-    margins.put16(4, left);
-    margins.put16(6, right);
+    const Code margins = margin_code(margin_left, margin_right);
     capture_code(margins.bytes(), margins.size());
   }
 
   const bool spacing_given = footer ? settings.footer_spacing_given : settings.header_spacing_given;
   const int16_t spacing = footer ? settings.footer_spacing : settings.header_spacing;
   if (spacing_given && spacing != 12 && spacing != 0) {
-    Code code(wp5::kPageFormatGroup, wp5::page_format::kLineHeight, 4);
-    code.put16(2, spacing);
+    const Code code = line_height_code(spacing);
     capture_code(code.bytes(), code.size());
   }
 
@@ -173,9 +161,7 @@ void Writer::end_header_footer() {
     write_head_and_capture(wp5::kHeaderFooterGroup, hf_subfunction_, hf_head_);
   capture_.clear(kHeader | kFooter);
   discard_header_footer_ = false;
-  capture_size_ = 0;
-  capture_buffer_[0] = 0;
-  code_length_ = 0;
+  empty_capture(0);
   line_chars_ = 0;
   tab_base_ = kAtLeftMargin;
 }
@@ -226,9 +212,7 @@ void Writer::end_note() {
     write_head_and_capture(wp5::kNoteGroup, wp5::note::kEndnote, head);
   }
   capture_.clear(kFootnote | kEndnote);
-  capture_size_ = 0;
-  capture_buffer_[0] = 0;
-  code_length_ = 0;
+  empty_capture(0);
 }
 
 void Writer::write_note_options(char kind) {
@@ -312,9 +296,7 @@ void Writer::end_marked_line() {
     put_file(&capture_buffer_[line_mark_], collected);
     put_file(reinterpret_cast<const uint8_t*>(suffix.data()), suffix.size());
     put_frame_close(code, subfunction, length);
-    capture_size_ = 0;
-    capture_buffer_[0] = 0;
-    code_length_ = 0;
+    empty_capture(0);
   }
   line_mark_ = 0;
 }

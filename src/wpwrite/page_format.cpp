@@ -25,9 +25,9 @@ int32_t Writer::col_to_wp(int32_t column) const {
   return column * 1200 / pitch();
 }
 
-void Writer::write_page_format() {
-  int32_t left = wp_left_margin_;
-  int32_t right = wp_right_margin_;
+// The margin code (D0 01): from the first margin of 0 on, every margin
+// moves right by kMarginShift.
+Code Writer::margin_code(int32_t left, int32_t right) {
   if (left == 0 || margin_shift_) {
     left += kMarginShift;
     right = right < kMarginShift ? 0 : right - kMarginShift;
@@ -36,7 +36,18 @@ void Writer::write_page_format() {
   Code margins(wp5::kPageFormatGroup, wp5::page_format::kMargins, 8);
   margins.put16(4, left);
   margins.put16(6, right);
-  put_file(margins);
+  return margins;
+}
+
+// The line height code (D0 00).
+Code Writer::line_height_code(int16_t line_height) {
+  Code code(wp5::kPageFormatGroup, wp5::page_format::kLineHeight, 4);
+  code.put16(2, line_height);
+  return code;
+}
+
+void Writer::write_page_format() {
+  put_file(margin_code(wp_left_margin_, wp_right_margin_));
   page_format_.written = true;
   write_justification();
   page_format_.changed = false;
@@ -176,9 +187,7 @@ void Writer::write_top_bottom_margins() {
 // people use lay out by the spacing alone, so the spacing carries both: the
 // multiple times the pitch over six lines per inch (.S:4 .M:1, 1.5 lines).
 void Writer::write_line_spacing(const StateRecord& record) {
-  Code spacing(wp5::kPageFormatGroup, wp5::page_format::kLineHeight, 4);
-  spacing.put16(2, record.values[0]);
-  emit(CaptureSet::note, spacing);
+  emit(CaptureSet::note, line_height_code(record.values[0]));
   write_spacing_multiple(record.values[0], CaptureSet::note, false);
 }
 

@@ -198,6 +198,9 @@ class Writer {
   void emit(CaptureSet set, const uint8_t* data, size_t n);
   void emit(CaptureSet set, const Code& code) { emit(set, code.bytes(), code.size()); }
   void open_pending_footnote();
+  // Empties the capture buffer; the enclosing code's length starts at the
+  // size of its head.
+  void empty_capture(uint16_t head_size);
 
   // A text run: into the capture, or to the file after the codes due before
   // it.
@@ -244,6 +247,8 @@ class Writer {
     if (!page_format_.current()) write_page_format();
   }
   void write_page_format();
+  Code margin_code(int32_t left, int32_t right);
+  static Code line_height_code(int16_t line_height);
   void compute_margins(const qlxread::StateRecord& record);
   void compute_right_margin(bool sixteen_bit_test, int32_t left);
   void apply_eg_rule(const qlxread::StateRecord& record);
