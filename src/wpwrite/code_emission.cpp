@@ -783,29 +783,33 @@ void Writer::record_tab_set(std::span<const int16_t> positions) {
 // readers take them as they stand, so they must be the stop in force. A
 // tab-stop marker stands at its own stop, which the text before it may just
 // reach (the spaces before a marker are taken out when its line is read).
-void Writer::tab_key_code(bool at_marker) {
+// The line moves on to the next tab stop (or to the one it stands at, when
+// `at_too`): the position it has reached and the stop.
+Writer::TabMove Writer::move_to_tab_stop(bool at_too) {
   const int32_t chars = line_chars_width();
   const int32_t from = line_position(chars);
-  const int32_t to = next_tab_stop(from, at_marker);
+  const int32_t to = next_tab_stop(from, at_too);
+  tab_base_ = to - chars;
+  return {from, to};
+}
+
+void Writer::tab_key_code(bool at_marker) {
+  const TabMove move = move_to_tab_stop(at_marker);
   auto tab = wp5::fixed_code<wp5::kTab>();
   tab[1] = wp5::kTabKey;
-  put_position(&tab[2], from);
-  put_position(&tab[4], to);
-  put_position(&tab[6], to / 120);
-  tab_base_ = to - chars;
+  put_position(&tab[2], move.from);
+  put_position(&tab[4], move.to);
+  put_position(&tab[6], move.to / 120);
   emit(CaptureSet::block, tab.data(), tab.size());
 }
 
 void Writer::indent_code() {
-  const int32_t chars = line_chars_width();
-  const int32_t from = line_position(chars);
-  const int32_t to = next_tab_stop(from, false);
+  const TabMove move = move_to_tab_stop(false);
   auto indent = wp5::fixed_code<wp5::kIndent>();
-  put_position(&indent[2], from);
-  put_position(&indent[4], to);
-  put_position(&indent[6], to);
-  put_position(&indent[8], to / 120);
-  tab_base_ = to - chars;
+  put_position(&indent[2], move.from);
+  put_position(&indent[4], move.to);
+  put_position(&indent[6], move.to);
+  put_position(&indent[8], move.to / 120);
   put_file(indent.data(), indent.size());
 }
 

@@ -233,6 +233,11 @@ class Writer {
   int32_t line_position(int32_t chars) const;
   int32_t next_tab_stop(int32_t position, bool at_too) const;
   void record_tab_set(std::span<const int16_t> positions);
+  struct TabMove {
+    int32_t from;
+    int32_t to;
+  };
+  TabMove move_to_tab_stop(bool at_too);
   void tab_key_code(bool at_marker);
   void indent_code();
   void hyphen(const qlxread::StateRecord& record, uint8_t byte, uint8_t at_line_end);
