@@ -412,7 +412,7 @@ void Writer::dispatch_state(const StateRecord& record) {
 
 // ---- Text and line ends ----
 
-void Writer::text_run(const uint8_t* text, size_t n) {
+[[gnu::always_inline]] inline void Writer::text_run(const uint8_t* text, size_t n) {
   if (capture_.any()) {
     append_capture(text, n);
     if (capture_.line()) return;
