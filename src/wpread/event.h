@@ -146,7 +146,7 @@ enum Event : int16_t {
 //   indent,
 //   indent_left_right       v0: the indent's column; k0: 1 where flag bit 10h
 //   single_indent_line      v0: the indent's column
-//   block_protect           k0: 1 for the block's start
+//   block_protect           k0: 1 where its flags byte is 0
 //   extended_character      v0: the code page 437 byte
 //   unknown_code            text: the decimal values of its bytes, each
 //                           followed by a space, NUL-ended
@@ -175,14 +175,15 @@ enum Event : int16_t {
 //   endnote_options         v0: the byte at 83; v1: 1 where bits 60h of the
 //                           byte at 88 are set; v2: the spacing in points
 //   table_definition        k0: the column count; v0..: the column widths
+//                           (the words from 52 + 5 x the count on)
 //   decimal_align_character,
 //   decimal_separator_character
 //                           v0: the character
 //   underline_mode          v0: bit 0 of the byte at 5
 //   footnote_number, endnote_number, page_number_set
 //                           v0: the new number
-//   advance                 k0, k1: the direction bits 1 and 2; v0: the
-//                           distance
+//   advance                 k0: bit 0 (1), k1: bit 1 (2) of the byte at 4;
+//                           v0: the distance, the word at 7
 //   page_side               v0: the side byte
 //   header_footer_begin     v0: 0-3 (header A, header B, footer A, footer B);
 //                           k0: the occurrence byte
