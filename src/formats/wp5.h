@@ -17,6 +17,20 @@
 
 namespace formats::wp5 {
 
+// ---- The file header and the prefix ----
+
+// The 16-byte header: the signature, the offset of the document area, the
+// product and file type, the major and minor version, the encryption word.
+inline constexpr std::array<uint8_t, 4> kSignature = {0xFF, 'W', 'P', 'C'};
+inline constexpr uint32_t kHeaderSize = 16;
+inline constexpr uint8_t kProductWordPerfect = 1;
+inline constexpr uint8_t kFileTypeDocument = 0x0A;
+// An index block of the prefix: a flag word, the entry count, the block's
+// size and the offset of the next block, then its packet entries (type,
+// length, offset).
+inline constexpr uint32_t kIndexBlockSize = 50;
+inline constexpr uint32_t kPacketEntrySize = 10;
+
 // ---- Control bytes and single-byte function codes ----
 
 inline constexpr uint8_t kPageNumberCharacter = 0x02;

@@ -29,7 +29,7 @@ constexpr std::array<uint8_t, 76> kFixedPrefix = {
 constexpr std::array<uint8_t, 10> kIndexBlockHead = {0xFB, 0xFF, 0x05, 0x00, 0x32,
                                                      0x00, 0x00, 0x00, 0x00, 0x00};
 constexpr std::array<uint8_t, 8> kPacket6 = {0x08, 0x00, 0x7C, 0x00, 0x78, 0x00, 0x00, 0x00};
-constexpr size_t kIndexBlockSize = 50;
+constexpr size_t kIndexBlockSize = wp5::kIndexBlockSize;
 
 constexpr std::string_view kUndefinedFontNotice =
     "Check the end of the WordPerfect document for information about undefined\nfonts.\n";
@@ -61,14 +61,14 @@ void Writer::write_wp_prefix() {
 // A WordPerfect 5.0 prefix that defines one style per font letter, named
 // "QLX-" and the letter, whose codes switch the letter's font or attribute.
 void Writer::write_style_prefix() {
-  static constexpr std::array<uint8_t, 16> kHeaderPlaceholder{};
+  static constexpr std::array<uint8_t, wp5::kHeaderSize> kHeaderPlaceholder{};
   put_file(kHeaderPlaceholder.data(), kHeaderPlaceholder.size());
 
   prefix_.fill(0);
   std::memcpy(prefix_.data(), kIndexBlockHead.data(), kIndexBlockHead.size());
   prefix_fill_ = kIndexBlockSize;
   block_entries_ = 0;
-  block_file_offset_ = 16;
+  block_file_offset_ = wp5::kHeaderSize;
   next_packet_offset_ = 66;
   next_style_type_ = 0x0101;
   std::memcpy(&prefix_[prefix_fill_], kPacket6.data(), kPacket6.size());
@@ -90,10 +90,11 @@ void Writer::write_style_prefix() {
   store32(&prefix_[6], 0);  // the last block
   put_file(prefix_.data(), prefix_fill_);
 
-  std::array<uint8_t, 16> header{0xFF, 0x57, 0x50, 0x43};
+  std::array<uint8_t, wp5::kHeaderSize> header{};
+  std::memcpy(header.data(), wp5::kSignature.data(), wp5::kSignature.size());
   store32(&header[4], next_packet_offset_);
-  header[8] = 1;   // WordPerfect
-  header[9] = 10;  // document; version 0.0, not encrypted
+  header[8] = wp5::kProductWordPerfect;
+  header[9] = wp5::kFileTypeDocument;  // version 0.0, not encrypted
   if (!out_->write_at(0, header.data(), header.size())) messages_.report(kWriteError, true);
 }
 
