@@ -6,11 +6,23 @@ font names packet, and a document area that holds one family of codes each
 between lines of text, so that the fuzzer starts from well-formed codes of
 every kind."""
 import os
+import re
 import struct
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "fuzz_wp2qlx")
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "corpus", "fuzz_wp2qlx")
 
-FIXED_LENGTH = {0xC0: 4, 0xC1: 9, 0xC2: 11, 0xC3: 3, 0xC4: 3, 0xC5: 5, 0xC6: 6, 0xC7: 7}
+
+def fixed_lengths():
+    """The sizes of the fixed-length codes C0h-C7h, from the one table the
+    reader, the writer and the tests use."""
+    with open(os.path.join(HERE, "..", "src", "formats", "wp5.h")) as f:
+        m = re.search(r"kFixedCodeSize = \{([^}]*)\}", f.read())
+    sizes = [int(n) for n in m.group(1).split(",")]
+    return {0xC0 + i: n for i, n in enumerate(sizes)}
+
+
+FIXED_LENGTH = fixed_lengths()
 
 
 def fixed(code, inner=b""):

@@ -130,6 +130,84 @@ enum Event : int16_t {
 };
 }  // namespace ev
 
+// What each event's slots hold. Columns are in tenths of an inch (the
+// 1/1200-inch value / 120), points are 1/72 inch; "v" is value[], "k" is
+// kind[], "text" is text and text_length. Events not listed hold nothing.
+//
+//   text                    text: the bytes (20h-7Fh), 1 or more
+//   line_end, hard_return   v0: 1 where a font group (D1h) follows at once
+//   attribute_on/off + a    none (the attribute is in the event number)
+//   tab_left, tab_center, tab_right, tab_decimal, center_on_margins,
+//   flush_right             v0: the position, in columns;
+//                           k0: 1 where flag bit 10h is set
+//   center_on_position      v0: the position less half the text's width,
+//                           v1: half the width, in characters; k0 as a tab
+//   end_of_aligned_text     k1: 1 where a flush-right tab code follows
+//   indent,
+//   indent_left_right       v0: the indent's column; k0: 1 where flag bit 10h
+//   single_indent_line      v0: the indent's column
+//   block_protect           k0: 1 where its flags byte is 0
+//   extended_character      v0: the code page 437 byte
+//   unknown_code            text: the decimal values of its bytes, each
+//                           followed by a space, NUL-ended
+//   line_height             v0: points (12 for 0)
+//   margins                 v0, v1: left and right margin in columns
+//   line_spacing            v0: the spacing in tenths of a line, times the
+//                           line height in points
+//   tab_set                 v0..: positions in columns, k0..: their 4-bit
+//                           types; text_length the count (up to 40)
+//   top_bottom_margins      v0, v1: top and bottom margin in points
+//   justification           v0: the mode (0 left, 1 full, 2 centre, 3 right)
+//   suppress_page_format    v0, v1, v2: 1 where flag bits 03h, 0Ch, 30h of
+//                           the byte at 5 are set
+//   page_number_position    k0: the position code; v0: points
+//   paper_size              v0-v3: the words at 99, 101, 146, 148; k0: the
+//                           byte at 193
+//   font_change             k0: the document font number; v0: the first byte
+//                           of its font row; k1: a WordPerfect 5.0 scalable
+//                           font's size in points
+//   column_definition       v0: the column count; k[2j], k[2j+1]: column j's
+//                           left and right edge in columns
+//   paragraph_number_definition
+//                           k0-k7: each level's style, v0-v7: its
+//                           punctuation; text: the eight level characters
+//   footnote_options,
+//   endnote_options         v0: the byte at 83; v1: 1 where bits 60h of the
+//                           byte at 88 are set; v2: the spacing in points
+//   table_definition        k0: the column count; v0..: the column widths
+//                           (the words from 52 + 5 x the count on)
+//   decimal_align_character,
+//   decimal_separator_character
+//                           v0: the character
+//   underline_mode          v0: bit 0 of the byte at 5
+//   footnote_number, endnote_number, page_number_set
+//                           v0: the new number
+//   advance                 k0: bit 0 (1), k1: bit 1 (2) of the byte at 4;
+//                           v0: the distance, the word at 7
+//   page_side               v0: the side byte
+//   header_footer_begin     v0: 0-3 (header A, header B, footer A, footer B);
+//                           k0: the occurrence byte
+//   header_footer_off       v0, k0 as header_footer_begin
+//   footnote_begin,
+//   endnote_begin           v0: the note number; k0: 1 for the document's
+//                           first note of its kind
+//   toc_mark_begin, list_mark_begin
+//                           v0: the level (0-15); k0: 1 for the first mark
+//   toc_mark_end, list_mark_end, toc_definition, list_definition
+//                           v0: the level
+//   index_entry             k0: 1 for the document's first index entry
+//   table_of_authority      text: the entry's text
+//   generate_text           text: the code's text
+//   printer_command         v0..: the command's bytes (signed);
+//                           text_length the count (up to 40)
+//   conditional_end_of_page v0: the byte at 4
+//   comment                 text: the comment's text
+//   style_begin, style_end  text: the style's name (up to 21 bytes)
+//   style_font_on, style_font_off
+//                           v0: the font letter of a "QLX-" style, or the
+//                           attribute of the attribute code after it
+//   style_global_font       v0: the byte at 11
+//   table_cell              v0: the byte at 5
 struct EventRecord {
   int16_t event = ev::no_event;
   // Bytes that belong to the event: into the reader's window for `text`, into a

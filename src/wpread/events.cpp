@@ -1,7 +1,7 @@
-// The events of the document area that read_event (reader.h) does not decode
-// inline: the other control bytes, returns with their look-ahead, the first
-// text run and single-byte codes are decoded here; codes C0h-CFh and D0h-FFh
-// go to the fixed and variable code readers.
+// The events of the document area but text runs and fixed-length codes: the
+// control bytes, returns with their look-ahead (the single-indent walk), the
+// single-byte codes and unknown codes; codes D0h-FFh go to the variable code
+// readers.
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -15,17 +15,8 @@ namespace wpread {
 namespace {
 
 using text_run::kByteClass;
-using text_run::kFontGroup;
-using text_run::kHardHyphen;
-using text_run::kHardReturn;
 using text_run::kLineStop;
 using text_run::kWalkCode;
-
-constexpr uint8_t kPageNumber = 0x02;
-constexpr uint8_t kSoftPage = 0x0B;
-constexpr uint8_t kHardPage = 0x0C;
-constexpr uint8_t kTab = 0xC1;
-constexpr uint8_t kIndent = 0xC2;
 
 bool is_letter_or_digit(uint8_t b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
@@ -35,7 +26,14 @@ bool is_letter_or_digit(uint8_t b) {
 // the extended character (C0h), tab (C1h), attribute (C3h, C4h) and the C5h
 // and C6h codes; C2h without its closing C2h ten bytes on and C7h-CFh are
 // single bytes to the walk.
-constexpr std::array<uint8_t, 16> kWalkStep = {4, 9, 1, 3, 3, 5, 6, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+constexpr std::array<uint8_t, 16> kWalkStep = [] {
+  std::array<uint8_t, 16> steps{};
+  steps.fill(1);
+  for (uint8_t code = wp5::kFirstFixedCode; code <= wp5::kEndOfIndent; ++code) {
+    if (code != wp5::kIndent) steps[code - wp5::kFirstFixedCode] = wp5::fixed_code_size(code);
+  }
+  return steps;
+}();
 
 using console::Marks16;
 using console::Vector16;
@@ -59,20 +57,20 @@ uint32_t walk_length(const uint8_t* p, uint32_t n) {
 
 }  // namespace
 
-// The control bytes other than a soft return, which read_event takes inline.
+// The control bytes other than a soft return.
 void Reader::read_control_byte(uint8_t b) {
   consume(1);
   switch (b) {
-    case kPageNumber:
+    case wp5::kPageNumberCharacter:
       record_.event = ev::page_number;
       break;
-    case kHardReturn:
+    case wp5::kHardReturn:
       read_hard_return();
       break;
-    case kSoftPage:
+    case wp5::kSoftPage:
       record_.event = ev::soft_page;
       break;
-    case kHardPage:
+    case wp5::kHardPage:
       record_.event = ev::hard_page;
       break;
     default:
@@ -89,19 +87,75 @@ void Reader::read_end_or_pending_return() {
   produce_pending_return();
 }
 
-void Reader::read_other_event(uint8_t b) {
+void Reader::read_other_byte(uint8_t b) {
   clear_record();
-  if (b < 0x20) {
+  if (b < wp5::kFirstTextByte) {
     read_control_byte(b);
-  } else if (b >= 0xC0 && b <= 0xCF) {
-    read_fixed_code(b);
-  } else if (b >= 0xD0) {
+  } else if (b >= wp5::kFirstVariableCode) {
     read_variable_code();
-  } else if (b >= 0x80 && b <= 0xBF && b != kHardHyphen) {
-    read_single_byte_code(b);
+  } else if (b == wp5::kHardHyphen) {
+    read_text_run(window());  // a hard hyphen starts a text run
   } else {
-    read_text_run(window());
+    read_single_byte_code(b);
   }
+}
+
+inline void Reader::count_line() {
+  ++line_count_;
+  messages_.show_progress(line_count_);
+}
+
+inline void Reader::read_line_end() {
+  record_.value[0] = byte_at(0) == wp5::kFontGroup ? 1 : 0;
+  count_line();
+  record_.event = ev::line_end;
+}
+
+// Mostly an earlier search has shown that no indent lies ahead, and the
+// return is a line end; otherwise the line is checked first.
+void Reader::read_soft_return() {
+  if (!no_indent_byte_ahead()) {
+    clear_record();
+    if (single_indent_check(0)) return;
+  }
+  read_line_end();
+}
+
+// Few lines hold an indent: without a C2h byte anywhere in the bytes held
+// the walk cannot count one.
+bool Reader::single_indent_check(uint32_t from) {
+  const uint32_t held = held_from(0);
+  if (from >= held || !indent_byte_within(base_ + pos_ + from, base_ + pos_ + held)) return false;
+  return single_indent_walk(from, held);
+}
+
+// That is known_indent_byte(from, from + held) == 0, asked in two compares.
+inline bool Reader::no_indent_byte_ahead() const {
+  const uint32_t held = held_from(0);
+  const uint32_t from = base_ + pos_;
+  return held == 0 || (from >= indent_search_.from && from + held <= indent_free_to());
+}
+
+// The offset of the C2h byte the search found (`to` is one past it) or, where
+// it found none, the end of what it searched.
+inline uint32_t Reader::indent_free_to() const {
+  return indent_search_.found ? indent_search_.to - 1 : indent_search_.to;
+}
+
+int Reader::known_indent_byte(uint32_t from, uint32_t to) const {
+  const IndentSearch& s = indent_search_;
+  if (from >= s.from && from <= s.to) {
+    if (s.found && s.at >= from) return s.at < to ? 1 : 0;
+    if (!s.found && to <= s.to) return 0;
+  }
+  return -1;
+}
+
+// Mostly an earlier search has looked at buffer_[from .. to) already, and its
+// result answers without a search.
+bool Reader::indent_byte_within(uint32_t from, uint32_t to) {
+  const int known = known_indent_byte(from, to);
+  return known >= 0 ? known == 1 : search_indent_byte(from, to);
 }
 
 // A hard return ends a paragraph (hard_return) only when text follows before
@@ -109,25 +163,20 @@ void Reader::read_other_event(uint8_t b) {
 // line that starts with a space is an ordinary line end.
 void Reader::read_hard_return() {
   uint8_t next = byte_at(0);
-  record_.value[0] = next == kFontGroup ? 1 : 0;
+  record_.value[0] = next == wp5::kFontGroup ? 1 : 0;
   if (single_indent_check(0)) return;
   record_.event = ev::line_end;
-  if (next != ' ' && next != kTab && next != kIndent) {
+  if (next != ' ' && next != wp5::kTab && next != wp5::kIndent) {
     for (uint32_t at = 0; at < held_from(0); ++at) {
       uint8_t b = byte_at(at);
       if (is_letter_or_digit(b)) {
         record_.event = ev::hard_return;
         break;
       }
-      if (b == kHardReturn) break;
+      if (b == wp5::kHardReturn) break;
     }
   }
   count_line();
-}
-
-void Reader::read_soft_return_checked() {
-  if (single_indent_check(0)) return;
-  read_line_end();
 }
 
 // The return whose line single_indent_line announced; its byte was consumed
@@ -153,16 +202,19 @@ bool Reader::single_indent_walk(uint32_t from, uint32_t held) {
     if (kByteClass[b] & kLineStop) break;
     // Codes may reach past the data held; byte_at reads 0 there.
     uint32_t step = 1;
-    if (b == kIndent && byte_at(at + 10) == kIndent) {
-      if (byte_at(at + 11) != kTab) {
+    if (b == wp5::kIndent && byte_at(at + 10) == wp5::kIndent) {
+      if (byte_at(at + 11) != wp5::kTab) {
         ++indents;
         column = column_at(at + 6);
       }
-      step = 11;
-    } else if (b >= 0xD0) {
-      step = b == 0xD5 && byte_at(at + 1) == 0xFF ? 4 : code_size_at(at);
-    } else if (b >= 0xC0) {
-      step = kWalkStep[b - 0xC0];
+      step = wp5::fixed_code_size(wp5::kIndent);
+    } else if (b >= wp5::kFirstVariableCode) {
+      // A header or footer's end marker stands over the last four bytes of
+      // its code.
+      step =
+          b == wp5::kHeaderFooterGroup && byte_at(at + 1) == wp5::kEndMarker ? 4 : code_size_at(at);
+    } else if (b >= wp5::kFirstFixedCode) {
+      step = kWalkStep[b - wp5::kFirstFixedCode];
     }
     at += step;
   }
@@ -184,7 +236,7 @@ bool Reader::search_indent_byte(uint32_t from, uint32_t to) {
   IndentSearch& s = indent_search_;
   if (from < s.from || from > s.to || (s.found && s.at < from)) s = IndentSearch{from, from};
   if (!s.found && s.to < to) {
-    const void* c = std::memchr(buffer_.data() + s.to, kIndent, data_end_ - s.to);
+    const void* c = std::memchr(buffer_.data() + s.to, wp5::kIndent, data_end_ - s.to);
     if (c != nullptr) {
       s.found = true;
       s.at = static_cast<uint32_t>(static_cast<const uint8_t*>(c) - buffer_.data());
@@ -196,75 +248,75 @@ bool Reader::search_indent_byte(uint32_t from, uint32_t to) {
   return s.found && s.at < to;
 }
 
-// The first text of the document is checked once for an indented first line.
-void Reader::read_first_text_run() {
+// The first text of the document is checked once for an indented first
+// line, which makes the event an indented line start, with values and no
+// text.
+bool Reader::first_line_indented() {
   line_start_check_ = false;
   record_.text = window();
-  // The check may make the event an indented line start, which has values
-  // and no text.
   clear_record();
   record_.event = ev::text;
   record_.text_length = 0;
-  if (single_indent_check(0)) {
-    pending_line_end_ = false;  // no return precedes the first line
-    return;
-  }
-  take_text_bytes(window());
+  if (!single_indent_check(0)) return false;
+  pending_line_end_ = false;  // no return precedes the first line
+  return true;
 }
 
 void Reader::read_single_byte_code(uint8_t b) {
   consume(1);
   int16_t event = ev::no_event;
   switch (b) {
-    case 0x81:
+    case wp5::kJustifyOn:
       event = ev::justify_on;
       break;
-    case 0x82:
+    case wp5::kJustifyOff:
       event = ev::justify_off;
       break;
-    case 0x83:
+    case wp5::kEndOfAlignedText:
       // 83h ends text aligned by a tab or centring code; a flush-right code
       // right after it is told to the writer.
       event = ev::end_of_aligned_text;
-      if (byte_at(0) == kTab && (byte_at(1) & 0xE0) == 0x60) record_.kind[1] = 1;
+      if (byte_at(0) == wp5::kTab && (byte_at(1) & wp5::kFlushRightMask) == wp5::kFlushRight) {
+        record_.kind[1] = 1;
+      }
       break;
-    case 0x87:
+    case wp5::kColumnsOn:
       event = ev::columns_on;
       break;
-    case 0x88:
+    case wp5::kColumnsOff:
       event = ev::columns_off;
       break;
-    case 0x8A:
+    case wp5::kWidowOrphanOn:
       event = ev::widow_orphan_on;
       break;
-    case 0x8B:
+    case wp5::kWidowOrphanOff:
       event = ev::widow_orphan_off;
       break;
-    case 0x8C:
+    case wp5::kHardReturnSoftPage:
       event = ev::hard_return_soft_page;
       break;
-    case 0x94:
+    case wp5::kOldSoftHyphen:
       event = ev::soft_hyphen;
       break;
-    case 0xAC:
+    case wp5::kSoftHyphen:
       event = ev::soft_hyphen;
       break;
-    case 0x95:
+    case wp5::kOldSoftPage:
       event = ev::soft_page;
       break;
-    case 0xA0:
+    case wp5::kHardSpace:
       event = ev::hard_space;
       break;
-    case 0xAA:
+    case wp5::kHardHyphenLineEnd:
       event = ev::hard_hyphen_line_end;
       break;
-    case 0xAB:
+    case wp5::kHardHyphenPageEnd:
       event = ev::hard_hyphen_page_end;
       break;
-    case 0xAD:
+    case wp5::kSoftHyphenLineEnd:
       event = ev::soft_hyphen_line_end;
       break;
-    case 0xAE:
+    case wp5::kSoftHyphenPageEnd:
       event = ev::soft_hyphen_page_end;
       break;
     default:

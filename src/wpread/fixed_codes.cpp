@@ -11,38 +11,41 @@ constexpr uint32_t kUnknownFixedSearch = 24;
 }  // namespace
 
 void Reader::read_fixed_code(uint8_t code) {
+  // An extended character clears the record itself; an attribute switch has
+  // no values.
+  if (code == wp5::kAttributeOn || code == wp5::kAttributeOff) {
+    read_attribute_code(code);
+    return;
+  }
+  clear_record();
   switch (code) {
-    case kExtendedCharacter:  // read_event reads it inline
+    case wp5::kExtendedCharacter:
       read_extended_character();
       return;
-    case 0xC1:
+    case wp5::kTab:
       read_tab_code();
-      consume(9);
+      consume(wp5::fixed_code_size(code));
       return;
-    case 0xC2: {  // indent; bit 0 of the flags: from both margins
+    case wp5::kIndent: {  // indent; bit 0 of the flags: from both margins
       uint8_t flags = byte_at(1);
       record_.event = (flags & 0x01) ? ev::indent_left_right : ev::indent;
       record_.kind[0] = (flags & 0x10) ? 1 : 0;
       record_.value[0] = static_cast<int16_t>(column_at(6));
-      consume(11);
+      consume(wp5::fixed_code_size(code));
       return;
     }
-    case 0xC3:
-    case 0xC4:
-      read_attribute_code(code);
-      return;
-    case 0xC5:
+    case wp5::kBlockProtect:
       record_.event = ev::block_protect;
       record_.kind[0] = byte_at(1) == 0 ? 1 : 0;
-      consume(5);
+      consume(wp5::fixed_code_size(code));
       return;
-    case 0xC6:
+    case wp5::kEndOfIndent:
       record_.event = ev::end_of_indent;
-      consume(6);
+      consume(wp5::fixed_code_size(code));
       return;
-    case 0xC7:
+    case wp5::kHyphenationDisplay:
       record_.event = ev::hyphenation_display_character;
-      consume(7);
+      consume(wp5::fixed_code_size(code));
       return;
     default:
       break;
@@ -59,24 +62,46 @@ void Reader::read_fixed_code(uint8_t code) {
   fatal("\nCan't continue past unknown code");
 }
 
+void Reader::read_extended_character() {
+  const formats::QuillexText& t = formats::quillex_text(byte_at(2), byte_at(1));
+  if (t.length == 1) {
+    record_.event = ev::extended_character;
+    record_.value[0] = t.bytes[0];
+  } else {
+    record_.event = ev::text;
+    record_.text = t.bytes;
+    record_.text_length = t.length;
+  }
+  substituted_characters_ += t.substituted;
+  consume(wp5::fixed_code_size(wp5::kExtendedCharacter));
+}
+
+void Reader::read_attribute_code(uint8_t code) {
+  const uint8_t attribute = byte_at(1);
+  const int16_t first = code == wp5::kAttributeOn ? ev::attribute_on : ev::attribute_off;
+  record_.event = attribute <= 15 ? static_cast<int16_t>(first + attribute) : int16_t{ev::no_event};
+  consume(wp5::fixed_code_size(code));
+}
+
 // C1h carries tabs, centring, flush right and decimal alignment, told apart
 // by the top bits of its flag byte.
 void Reader::read_tab_code() {
   uint8_t flags = byte_at(1);
   record_.kind[0] = (flags & 0x10) ? 1 : 0;
   record_.value[0] = static_cast<int16_t>(column_at(4));
-  if ((flags & 0xE0) == 0x60) {
+  if ((flags & wp5::kFlushRightMask) == wp5::kFlushRight) {
     record_.event = ev::flush_right;
-  } else if ((flags & 0xC0) == 0x00) {
+  } else if ((flags & wp5::kTabKindMask) == wp5::kTabLeft) {
     record_.event = ev::tab_left;
-  } else if ((flags & 0xC0) == 0x40) {
+  } else if ((flags & wp5::kTabKindMask) == wp5::kTabCentre) {
     record_.event = (flags & 0x08) ? ev::tab_center : ev::center_on_margins;
-  } else if ((flags & 0xC0) == 0x80) {
+  } else if ((flags & wp5::kTabKindMask) == wp5::kTabRight) {
     record_.event = ev::tab_right;
-  } else if (flags == 0xE0) {
+  } else if (flags == wp5::kCentreOnPosition) {
     // Centred on the position: the text starts half its width to the left.
     record_.event = ev::center_on_position;
-    int16_t half = static_cast<int16_t>(count_centred_characters(9) / 2);
+    int16_t half =
+        static_cast<int16_t>(count_centred_characters(wp5::fixed_code_size(wp5::kTab)) / 2);
     record_.value[1] = half;
     record_.value[0] = record_.value[0] > half ? static_cast<int16_t>(record_.value[0] - half) : 0;
   } else {
@@ -90,17 +115,17 @@ uint16_t Reader::count_centred_characters(uint32_t from) const {
   uint32_t at = from;
   while (at < held) {
     uint8_t b = byte_at(at);
-    if (b >= 0x20 && b <= 0x80) {  // includes the hyphen 2Dh
+    if (b >= wp5::kFirstTextByte && b <= wp5::kFirstFunctionCode) {  // includes the hyphen 2Dh
       ++count;
       at += 1;
-    } else if (b == 0xC0) {
+    } else if (b == wp5::kExtendedCharacter) {
       ++count;
-      at += 4;
-    } else if (b == 0xC3 || b == 0xC4) {
-      at += 3;
-    } else if (b == 0xD1) {
+      at += wp5::fixed_code_size(b);
+    } else if (b == wp5::kAttributeOn || b == wp5::kAttributeOff) {
+      at += wp5::fixed_code_size(b);
+    } else if (b == wp5::kFontGroup) {
       at += code_size_at(at);
-    } else if (b == 0xAC) {
+    } else if (b == wp5::kSoftHyphen) {
       at += 1;
     } else {
       break;

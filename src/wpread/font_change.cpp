@@ -12,7 +12,7 @@ namespace wpread {
 
 namespace {
 
-constexpr uint8_t kFontCode = 0xD1;
+constexpr uint8_t kFontCode = wp5::kFontGroup;
 
 // Length of a row's text: up to its zero byte.
 uint32_t text_length(const fonts::Row& row) {

@@ -8,10 +8,10 @@ namespace wpread {
 
 namespace {
 
-constexpr uint8_t kSignature[4] = {0xFF, 'W', 'P', 'C'};
-constexpr uint32_t kHeaderSize = 16;
-constexpr uint32_t kIndexBlockSize = 50;
-constexpr uint32_t kPacketEntrySize = 10;
+using wp5::kHeaderSize;
+using wp5::kIndexBlockSize;
+using wp5::kPacketEntrySize;
+using wp5::kSignature;
 constexpr uint32_t kFontRecordSize = 86;
 constexpr uint32_t kMaxNameLength = fonts::kNameSlotBytes - 1;
 
@@ -28,13 +28,14 @@ void Reader::fatal(std::string_view message) {
 void Reader::check_wordperfect_header() {
   refill_window();
   // A file shorter than the header has no signature either.
-  if (fill_ < kHeaderSize || !std::equal(kSignature, kSignature + 4, window())) {
+  if (fill_ < kHeaderSize || !std::equal(kSignature.begin(), kSignature.end(), window())) {
     fatal("Input file is not a WordPerfect file");
   }
   // Product 1 (WordPerfect), file type 0Ah (document). The major version must
   // be 0: WordPerfect 6 documents (major 2) carry the same signature and type
   // but a different document area, which the 5.x rules would misread.
-  if (byte_at(8) != 1 || byte_at(9) != 0x0A || byte_at(10) != 0) {
+  if (byte_at(8) != wp5::kProductWordPerfect || byte_at(9) != wp5::kFileTypeDocument ||
+      byte_at(10) != 0) {
     fatal("Input file is not a WordPerfect document file");
   }
   minor_version_ = byte_at(11);

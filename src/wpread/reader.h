@@ -15,12 +15,15 @@
 
 #include "console/files.h"
 #include "fonts/font_table.h"
-#include "shell/report.h"
 #include "formats/character_tables.h"
+#include "formats/wp5.h"
+#include "shell/report.h"
 #include "wpread/event.h"
 #include "wpread/text_run.h"
 
 namespace wpread {
+
+namespace wp5 = formats::wp5;
 
 constexpr uint32_t kWindowSize = 8192;
 // The buffer behind the window is larger than the window, so that moving the
@@ -42,43 +45,30 @@ class Reader {
   // One packet entry of the prefix per call; record().event == -1 once the
   // prefix is done and the reader stands at the document area.
   void read_prefix_entry();
-  // Fills record() with the next conversion event. Inline in the conversion
-  // loop: text runs, soft returns, attribute codes and hyphens, most of the
-  // events, are decoded here without a call, and the loop goes on to the
-  // writer's handler of the event at once; read_other_event decodes the rest.
+  // Fills record() with the next conversion event: one dispatch on its first
+  // byte, which refill_window has put at the window start. Text is looked for
+  // first, then the other kinds in the order of how often documents hold
+  // them. Inline in the conversion loop, with the text run: most events are
+  // text.
   [[gnu::always_inline]] void read_event() {
     uint8_t* const start = refill_window();
-    // Mostly the window holds bytes and no line end is pending. The end of the
-    // document is found first; where refill_window has just set a whole
-    // window, the compiler knows fill_ and tests the pending line end alone.
     if (fill_ == 0 || pending_line_end_) {
       read_end_or_pending_return();
       return;
     }
-    // refill_window has moved the window start to the read position, and the
-    // window holds a byte: the event's first byte is the window's first.
     const uint8_t b = start[0];
-    // Text is the most common event: its bytes are looked up first. The other
-    // kinds follow in the order of how often documents hold them. The record's
-    // values are cleared for the events that may have some: a text has none,
-    // and nor have an attribute switch, a hyphen and the line end of a soft
-    // return (but its value[0], which it sets).
     if (text_run::kByteClass[b] & text_run::kRunText) {
       read_text_run(start);
-      return;
-    }
-    if (b == text_run::kSoftReturn) {
+    } else if (b == wp5::kSoftReturn) {
       consume(1);
       read_soft_return();
-    } else if (b == 0xC3 || b == 0xC4) {
-      read_attribute_code(b);
-    } else if (b == text_run::kHyphen) {
+    } else if (b == wp5::kHyphen) {
       record_.event = ev::hyphen;
       consume(1);
-    } else if (b == kExtendedCharacter) {
-      read_extended_character();
+    } else if (b >= wp5::kFirstFixedCode && b <= wp5::kLastFixedCode) {
+      read_fixed_code(b);
     } else {
-      read_other_event(b);
+      read_other_byte(b);
     }
   }
 
@@ -121,32 +111,29 @@ class Reader {
   [[noreturn]] void read_error();
 
   // window.cpp
-  // Moves the window start to the read position and tops the window up; the
-  // window start is returned, so that read_event has it at hand on either
-  // path. Most calls only move the window start over the bytes consumed.
+  // Moves the window start to the read position and tops the window up;
+  // returns the window start. Mostly the data read holds a whole window from
+  // the read position on, and only the window start moves.
   uint8_t* refill_window() {
-    // Mostly the read position lies inside the data read and a whole window's
-    // bytes and more are held from there on. held wraps to far above the
-    // buffer's size where the read position lies past the data read; a read
-    // position past the window (a code skipped over more than the window
-    // held) but inside the data read moves the window start there as
-    // continue_past_held does, so both take the same steps here.
-    const uint32_t at = base_ + pos_;
-    if (const uint32_t held = data_end_ - at;
-        held >= kWindowSize && held - kWindowSize <= kBufferSize - kWindowSize) {
+    if (const uint32_t at = base_ + pos_; at <= data_end_) {
       base_ = at;
       pos_ = 0;
-      fill_ = kWindowSize;
-      return buffer_.data() + at;
+    } else {
+      continue_past_held();
     }
-    refill_window_in_full();
+    if (data_end_ - base_ >= kWindowSize) {
+      fill_ = kWindowSize;
+    } else {
+      top_up_window();
+    }
     return window();
   }
-  // All the steps of refill_window, for a read position past the data read
-  // or fewer than a window's bytes held from it.
-  [[gnu::noinline]] void refill_window_in_full();
+  // A code was skipped past the data read: the window starts at its end.
   void continue_past_held();
-  void compact_and_top_up();
+  // Fewer than a window's bytes are held from the window start: the data
+  // moves to the buffer start where the window would run past the buffer's
+  // end, and the file is read on.
+  void top_up_window();
   void empty_window_at(uint64_t file_offset);
   bool fill_window_from(uint64_t file_offset, uint32_t length);
   // Window bytes at an offset from the read position; 0 past the data held,
@@ -185,7 +172,7 @@ class Reader {
   void read_font_names();
 
   // events.cpp
-  // Inline: every event with values clears them first.
+  // Every event with values clears them first.
   void clear_record() {
     record_.event = ev::no_event;
     // The first 20 of each; the rest carry over.
@@ -193,112 +180,69 @@ class Reader {
     std::memset(&record_.kind[0], 0, 20 * sizeof(uint16_t));
   }
   // The end of the document, or the line end a single_indent_line left due.
-  [[gnu::noinline]] void read_end_or_pending_return();
-  // The readers of an event's bytes that read_event tells apart by the first
-  // byte get that byte, the one at the read position, from read_event.
-  // The events read_event does not decode inline.
-  [[gnu::noinline]] void read_other_event(uint8_t b);
+  void read_end_or_pending_return();
+  // The events other than text, soft returns, hyphens and fixed-length codes;
+  // they clear the record first.
+  void read_other_byte(uint8_t b);
   void read_control_byte(uint8_t b);
   void read_hard_return();
-  // Inline in read_event: most lines end with a soft return.
-  [[gnu::always_inline]] inline void read_soft_return();
-  // A soft return whose line may be an indented paragraph start.
-  [[gnu::noinline]] void read_soft_return_checked();
+  void read_soft_return();
+  // The return whose line single_indent_line announced.
   void produce_pending_return();
   // A soft return's line end: whether a font group follows, and the line
   // counted.
-  // Inline in both callers.
-  [[gnu::always_inline]] inline void read_line_end();
-  // Inline: every line is checked, and few hold an indent: without a C2h byte
-  // anywhere in the bytes held the walk cannot count one.
-  bool single_indent_check(uint32_t from) {
-    const uint32_t held = held_from(0);
-    if (from >= held || !indent_byte_within(base_ + pos_ + from, base_ + pos_ + held)) return false;
-    return single_indent_walk(from, held);
-  }
+  void read_line_end();
+  void count_line();
+  // Whether the line from the read position + from on holds exactly one
+  // indent left of the text centre (a single_indent_line event).
+  bool single_indent_check(uint32_t from);
   bool single_indent_walk(uint32_t from, uint32_t held);
   // Whether an earlier search has already shown the bytes held from the read
-  // position on to hold no C2h byte: then single_indent_check(0) is false
-  // without a search or a walk.
-  // That is known_indent_byte(from, from + held) == 0, asked in two compares.
-  bool no_indent_byte_ahead() const {
-    const uint32_t held = held_from(0);
-    const uint32_t from = base_ + pos_;
-    return held == 0 || (from >= indent_search_.from && from + held <= indent_free_to());
-  }
+  // position on to hold no C2h byte.
+  bool no_indent_byte_ahead() const;
   // The end of the bytes from indent_search_.from on that the search has seen
-  // to hold no C2h byte: the offset of the one it found (`to` is one past it)
-  // or, where it found none, the end of what it searched.
-  uint32_t indent_free_to() const {
-    return indent_search_.found ? indent_search_.to - 1 : indent_search_.to;
-  }
+  // to hold no C2h byte.
+  uint32_t indent_free_to() const;
   // What an earlier search has seen of buffer_[from .. to): 1 where it found a
   // C2h byte there, 0 where it saw all of it without one, -1 where it cannot
   // tell.
-  int known_indent_byte(uint32_t from, uint32_t to) const {
-    const IndentSearch& s = indent_search_;
-    if (from >= s.from && from <= s.to) {
-      if (s.found && s.at >= from) return s.at < to ? 1 : 0;
-      if (!s.found && to <= s.to) return 0;
-    }
-    return -1;
-  }
-  // Inline: mostly an earlier search has looked at buffer_[from .. to) already,
-  // and its result answers without a search.
-  bool indent_byte_within(uint32_t from, uint32_t to) {
-    const int known = known_indent_byte(from, to);
-    return known >= 0 ? known == 1 : search_indent_byte(from, to);
-  }
+  int known_indent_byte(uint32_t from, uint32_t to) const;
+  bool indent_byte_within(uint32_t from, uint32_t to);
   bool search_indent_byte(uint32_t from, uint32_t to);
   void forget_indent_search() { indent_search_ = IndentSearch{}; }
-  // Inline in read_event: text runs are most of its events. start is the
-  // window start, window().
-  [[gnu::always_inline]] inline void read_text_run(uint8_t* start);
-  // Out of line, so that a text run calls nothing on its own path.
-  [[gnu::noinline]] void read_first_text_run();
   // The text bytes from the window start on, a hard hyphen among them made a
-  // plain one: the record's length, and consumed. Inline in both callers;
-  // start is the window start, window().
-  [[gnu::always_inline]] inline void take_text_bytes(uint8_t* start);
+  // plain one; the first run of the document is checked for an indented
+  // first line. The record's fields are set once the bytes are taken.
+  [[gnu::always_inline]] void read_text_run(uint8_t* const start) {
+    if (line_start_check_ && first_line_indented()) return;
+    const uint8_t* const end = start + fill_;
+    uint8_t* p = start;
+    for (;;) {
+      p = text_run::text_end(p, end);
+      if (p == end || *p != wp5::kHardHyphen) break;
+      *p++ = wp5::kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
+    }
+    const auto length = static_cast<uint32_t>(p - start);
+    record_.text = start;
+    record_.text_length = static_cast<int16_t>(length);
+    consume(length);
+    record_.event = ev::text;
+  }
+  bool first_line_indented();
   void read_single_byte_code(uint8_t b);
-  // Inline in every line end: each one counts a line.
-  [[gnu::always_inline]] inline void count_line();
   void render_unknown(uint32_t n);
 
   // fixed_codes.cpp
   void read_fixed_code(uint8_t code);
-  // C0h, an extended character: its number and character set. Read inline in
-  // read_event: after text, line ends, attribute codes and hyphens, documents
-  // hold it most of the codes. A character of one Quillex byte (its code page
-  // 437 byte, a fallback of one letter or the substitute) is an
-  // extended_character event, value[0] the byte; a fallback of more (the
-  // three full stops of an ellipsis, the letters of a ligature) is a text of
-  // those ASCII bytes, held by the character table.
-  static constexpr uint8_t kExtendedCharacter = 0xC0;
-  void read_extended_character() {
-    clear_record();
-    const formats::QuillexText& t = formats::quillex_text(byte_at(2), byte_at(1));
-    if (t.length == 1) {
-      record_.event = ev::extended_character;
-      record_.value[0] = t.bytes[0];
-    } else {
-      record_.event = ev::text;
-      record_.text = t.bytes;
-      record_.text_length = t.length;
-    }
-    substituted_characters_ += t.substituted;
-    consume(4);
-  }
-  // C3h and C4h, an attribute on and off: the fixed-length codes documents
-  // hold most of, read inline in read_event.
-  // An attribute number above 15 makes no event.
-  void read_attribute_code(uint8_t code) {
-    const uint8_t attribute = byte_at(1);
-    const int16_t first = code == 0xC3 ? ev::attribute_on : ev::attribute_off;
-    record_.event =
-        attribute <= 15 ? static_cast<int16_t>(first + attribute) : int16_t{ev::no_event};
-    consume(3);
-  }
+  // C0h, an extended character: its number and character set. A character
+  // of one Quillex byte (its code page 437 byte, a fallback of one letter or
+  // the substitute) is an extended_character event, value[0] the byte; a
+  // fallback of more (the three full stops of an ellipsis, the letters of a
+  // ligature) is a text of those ASCII bytes, held by the character table.
+  void read_extended_character();
+  // C3h and C4h, an attribute on and off. An attribute number above 15 makes
+  // no event.
+  void read_attribute_code(uint8_t code);
   void read_tab_code();
   uint16_t count_centred_characters(uint32_t from) const;
 
@@ -399,56 +343,5 @@ class Reader {
   std::array<uint8_t, 8> paragraph_number_text_{};
   std::array<uint8_t, 512> unknown_text_{};
 };
-
-// The inline steps of read_event.
-
-// read_event calls this with the read position at the window start, where
-// refill_window has left it: the run's bytes are the window's first ones.
-// The record's fields are set once the bytes are taken, so that the
-// conversion loop finds the event without reading the record back.
-inline void Reader::read_text_run(uint8_t* start) {
-  if (line_start_check_) {
-    read_first_text_run();
-    return;
-  }
-  take_text_bytes(start);
-  record_.event = ev::text;
-}
-
-inline void Reader::take_text_bytes(uint8_t* const start) {
-  const uint8_t* const end = start + fill_;
-  uint8_t* p = start;
-  for (;;) {
-    p = text_run::text_end(p, end);
-    if (p == end || *p != text_run::kHardHyphen) break;
-    *p++ = text_run::kHyphen;  // a hard hyphen reaches the writer as a plain hyphen
-  }
-  const auto length = static_cast<uint32_t>(p - start);
-  record_.text = start;
-  record_.text_length = static_cast<int16_t>(length);
-  consume(length);
-}
-
-inline void Reader::count_line() {
-  ++line_count_;
-  messages_.show_progress(line_count_);
-}
-
-inline void Reader::read_line_end() {
-  record_.value[0] = byte_at(0) == text_run::kFontGroup ? 1 : 0;
-  count_line();
-  record_.event = ev::line_end;
-}
-
-// Mostly an earlier search has shown that no indent lies ahead, and the
-// return is a line end; otherwise read_soft_return_checked checks the line.
-inline void Reader::read_soft_return() {
-  if (!no_indent_byte_ahead()) {
-    clear_record();
-    read_soft_return_checked();
-    return;
-  }
-  read_line_end();
-}
 
 }  // namespace wpread

@@ -1,5 +1,5 @@
-// The byte classes and the sixteen-byte scan of a text run, shared by the
-// reader's inline read_event and its out-of-line event readers.
+// The byte classes of the document area and the sixteen-byte scan of a text
+// run.
 #pragma once
 
 #include <array>
@@ -8,14 +8,11 @@
 #include <initializer_list>
 
 #include "console/vector16.h"
+#include "formats/wp5.h"
 
 namespace wpread::text_run {
 
-constexpr uint8_t kHardReturn = 0x0A;
-constexpr uint8_t kSoftReturn = 0x0D;
-constexpr uint8_t kHyphen = 0x2D;
-constexpr uint8_t kHardHyphen = 0xA9;
-constexpr uint8_t kFontGroup = 0xD1;
+namespace wp5 = formats::wp5;
 
 // A byte-class table: the text run and the single-indent walk classify every
 // byte of the document, so each byte's role is looked up once, not tested
@@ -26,12 +23,14 @@ constexpr uint8_t kWalkCode = 4;  // the walk steps over a code that starts here
 
 constexpr std::array<uint8_t, 256> make_byte_classes() {
   std::array<uint8_t, 256> classes{};
-  for (int b = 0x20; b < 0x80; ++b) classes[b] = kRunText;
-  classes[kHyphen] = 0;  // a hyphen is an event of its own
-  for (int b : {kHardReturn, kSoftReturn}) classes[b] = kLineStop;
-  for (int b = 0xAA; b <= 0xAE; ++b) classes[b] = kLineStop;
-  for (int b = 0xC0; b <= 0xC6; ++b) classes[b] = kWalkCode;
-  for (int b = 0xD0; b <= 0xFF; ++b) classes[b] = kWalkCode;
+  for (int b = wp5::kFirstTextByte; b < wp5::kFirstFunctionCode; ++b) classes[b] = kRunText;
+  classes[wp5::kHyphen] = 0;  // a hyphen is an event of its own
+  for (int b : {wp5::kHardReturn, wp5::kSoftReturn}) classes[b] = kLineStop;
+  // The hyphens at a line or page end (AAh-AEh) end a line as a return does.
+  for (int b = wp5::kHardHyphenLineEnd; b <= wp5::kSoftHyphenPageEnd; ++b) classes[b] = kLineStop;
+  // The walk steps over C0h-C6h whole; C7h-CFh are single bytes to it.
+  for (int b = wp5::kExtendedCharacter; b <= wp5::kEndOfIndent; ++b) classes[b] = kWalkCode;
+  for (int b = wp5::kFirstVariableCode; b <= 0xFF; ++b) classes[b] = kWalkCode;
   return classes;
 }
 
@@ -44,7 +43,7 @@ inline constexpr std::array<uint8_t, 256> kByteClass = make_byte_classes();
 [[gnu::always_inline]] inline uint32_t text_stops(const uint8_t* p) {
   using console::Marks16;
   const Marks16 v = Marks16(console::load16(p));
-  return console::marked_lanes((v > 0x1F) ^ (v == kHyphen)) ^ 0xFFFF;
+  return console::marked_lanes((v > 0x1F) ^ (v == wp5::kHyphen)) ^ 0xFFFF;
 }
 
 // The end of the text bytes (20h-7Fh other than 2Dh) that start at p, at

@@ -14,7 +14,7 @@ namespace {
 
 // The largest length whose end marker still falls inside the window.
 constexpr uint32_t kMaxInlineLength = kWindowSize - 4;
-constexpr uint8_t kEndMarker = 0xFF;
+using wp5::kEndMarker;
 
 // The texts QLX2WP's undefined-font notices begin with; such a comment is the
 // converters' own and is not carried into the Quillex document.
@@ -42,52 +42,52 @@ bool begins_without_case(const uint8_t* text, uint32_t length, std::string_view 
 void Reader::read_variable_code() {
   uint8_t group = byte_at(0);
   switch (group) {
-    case 0xD0:
+    case wp5::kPageFormatGroup:
       read_page_format();
       break;
-    case 0xD1:
+    case wp5::kFontGroup:
       read_font_group();
       break;
-    case 0xD2:
+    case wp5::kDefinitionGroup:
       read_definition();
       break;
-    case 0xD3:
+    case wp5::kSetGroup:
       read_set_group();
       break;
-    case 0xD4:
+    case wp5::kPageMarkerGroup:
       read_page_marker();
       break;
-    case 0xD5:
+    case wp5::kHeaderFooterGroup:
       read_header_footer();
       break;
-    case 0xD6:
+    case wp5::kNoteGroup:
       read_note();
       break;
-    case 0xD7:
+    case wp5::kGenerateGroup:
       read_generate();
       break;
-    case 0xD8:
+    case wp5::kDisplayGroup:
       read_date_group();
       break;
-    case 0xD9:
+    case wp5::kMiscGroup:
       read_misc();
       break;
-    case 0xDA:
+    case wp5::kBoxGroup:
       read_box();
       break;
-    case 0xDB:
+    case wp5::kStyleGroup:
       read_style();
       break;
-    case 0xDC:
+    case wp5::kTableGroup:
       read_table_group();
       break;
-    case 0xDD:  // table row end
+    case wp5::kTableRowEndGroup:  // table row end
       record_.event = ev::hard_return;
       format_.table_mode = true;
       skip_code();
       break;
-    case 0xDE:
-    case 0xDF:
+    case wp5::kGroupDE:
+    case wp5::kGroupDF:
       skip_code();
       break;
     default:  // E0h-FFh
@@ -103,21 +103,21 @@ void Reader::unknown_variable_code() {
 
 void Reader::read_page_format() {
   switch (byte_at(1)) {
-    case 0x00: {
+    case wp5::page_format::kLineHeight: {
       uint16_t height = points_at(6);
       record_.event = ev::line_height;
       record_.value[0] = static_cast<int16_t>(height == 0 ? 12 : height);
       format_.line_height = record_.value[0];
       break;
     }
-    case 0x01:
+    case wp5::page_format::kMargins:
       record_.event = ev::margins;
       record_.value[0] = static_cast<int16_t>(column_at(8));
       record_.value[1] = static_cast<int16_t>(column_at(10));
       format_.left_margin = record_.value[0];
       format_.right_margin = record_.value[1];
       break;
-    case 0x02: {
+    case wp5::page_format::kLineSpacing: {
       // Spacing in lines: byte 7 whole lines, byte 6 the fraction in 256ths.
       int16_t fraction = byte_at(6);
       int16_t whole = byte_at(7);
@@ -128,25 +128,25 @@ void Reader::read_page_format() {
       format_.line_spacing = static_cast<int16_t>(whole * 10 + fraction / 26);
       break;
     }
-    case 0x03:
+    case wp5::page_format::kHyphenationZone:
       record_.event = ev::hyphenation_zone;
       break;
-    case 0x04:
+    case wp5::page_format::kTabSet:
       read_tab_set();
       break;
-    case 0x05:
+    case wp5::page_format::kTopBottomMargins:
       record_.event = ev::top_bottom_margins;
       record_.value[0] = static_cast<int16_t>(points_at(8));
       record_.value[1] = static_cast<int16_t>(points_at(10));
       break;
-    case 0x06:
+    case wp5::page_format::kJustification:
       // Justification inside a header or footer does not change the document's.
       if (!in_header_footer_) {
         record_.event = ev::justification;
         record_.value[0] = byte_at(5);
       }
       break;
-    case 0x07: {
+    case wp5::page_format::kSuppress: {
       uint8_t flags = byte_at(5);
       record_.event = ev::suppress_page_format;
       record_.value[0] = (flags & 0x03) != 0;
@@ -154,12 +154,12 @@ void Reader::read_page_format() {
       record_.value[2] = (flags & 0x30) != 0;
       break;
     }
-    case 0x08:
+    case wp5::page_format::kPageNumberPosition:
       record_.event = ev::page_number_position;
       record_.kind[0] = byte_at(7);
       record_.value[0] = static_cast<int16_t>(points_at(8));
       break;
-    case 0x0B:
+    case wp5::page_format::kPaperSize:
       record_.event = ev::paper_size;
       record_.value[0] = static_cast<int16_t>(word_at(99));
       record_.value[1] = static_cast<int16_t>(word_at(101));
@@ -192,13 +192,13 @@ void Reader::read_tab_set() {
 
 void Reader::read_font_group() {
   switch (byte_at(1)) {
-    case 0x00:
+    case wp5::font::kColor:
       record_.event = ev::font_color;
       break;
-    case 0x01:
+    case wp5::font::kChange:
       read_font_change();
       break;
-    case 0x02:
+    case wp5::font::kDrawPerfectColor:
       record_.event = ev::drawperfect_color;
       break;
     default:
@@ -211,37 +211,34 @@ void Reader::read_font_group() {
 void Reader::read_definition() {
   uint8_t sub = byte_at(1);
   switch (sub) {
-    case 0x00:
+    case wp5::definition::kMathColumns:
       record_.event = ev::math_columns;
       break;
-    case 0x01:
+    case wp5::definition::kColumns:
       read_column_definition();
       break;
-    case 0x02:
+    case wp5::definition::kParagraphNumbering:
       read_paragraph_number_definition();
       break;
-    case 0x03:
-    case 0x04:
-      record_.event = sub == 0x03 ? ev::footnote_options : ev::endnote_options;
+    case wp5::definition::kFootnoteOptions:
+    case wp5::definition::kEndnoteOptions:
+      record_.event =
+          sub == wp5::definition::kFootnoteOptions ? ev::footnote_options : ev::endnote_options;
       record_.value[0] = byte_at(83);
       record_.value[1] = (byte_at(88) & 0x60) ? 1 : 0;
       record_.value[2] = static_cast<int16_t>(points_at(145));
       break;
-    case 0x05:
-    case 0x06:
-    case 0x07:
-    case 0x08:
-    case 0x09:
-    case 0x0A:
+    case 0x05 ... 0x0A:
     case 0x0C:
+      // Known definitions that carry nothing the converter keeps.
       break;
-    case 0x0B:
+    case wp5::definition::kTable:
       read_table_definition();
       break;
-    case 0x0D:
+    case wp5::definition::kLinkedFileBegin:
       record_.event = ev::linked_file_begin;
       break;
-    case 0x0E:
+    case wp5::definition::kLinkedFileEnd:
       record_.event = ev::linked_file_end;
       break;
     default:
@@ -291,7 +288,7 @@ void Reader::read_table_definition() {
 
 void Reader::read_set_group() {
   switch (byte_at(1)) {
-    case 0x00: {
+    case wp5::set::kDecimalCharacters: {
       uint16_t align = word_at(8);
       uint16_t separator = word_at(10);
       if (align != 0) {
@@ -304,49 +301,47 @@ void Reader::read_set_group() {
       }
       break;
     }
-    case 0x01:
+    case wp5::set::kUnderlineMode:
       record_.event = ev::underline_mode;
       record_.value[0] = byte_at(5) & 1;
       break;
-    case 0x02:
+    case wp5::set::kFootnoteNumber:
       record_.event = ev::footnote_number;
       record_.value[0] = static_cast<int16_t>(word_at(6));
       break;
-    case 0x03:
+    case wp5::set::kEndnoteNumber:
       record_.event = ev::endnote_number;
       record_.value[0] = static_cast<int16_t>(word_at(6));
       break;
-    case 0x04:
+    case wp5::set::kPageNumber:
       if ((byte_at(7) & 0x80) == 0) {
         record_.event = ev::page_number_set;
         record_.value[0] = static_cast<int16_t>(word_at(6));
       }
       break;
-    case 0x05:
+    case wp5::set::kLineNumbering:
       record_.event = ev::line_numbering;
       break;
-    case 0x06:
+    case wp5::set::kAdvance:
       record_.event = ev::advance;
       record_.kind[0] = byte_at(4) & 1;
       record_.kind[1] = byte_at(4) & 2;
       record_.value[0] = static_cast<int16_t>(word_at(7));
       break;
-    case 0x07:
+    case wp5::set::kPageSide:
       record_.event = ev::page_side;
       record_.value[0] = byte_at(6);
       break;
-    case 0x0A:
+    case wp5::set::kSpaceWidth:
       record_.event = ev::space_width;
       break;
-    case 0x0B:
+    case wp5::set::kJustificationLimits:
       record_.event = ev::justification_limits;
       break;
-    case 0x0C:
-    case 0x0D:
-    case 0x0E:
-    case 0x0F:
+    case 0x0C ... 0x0F:
+      // Known settings that carry nothing the converter keeps.
       break;
-    case 0x11:
+    case wp5::set::kLanguage:
       record_.event = ev::language;
       break;
     default:
@@ -358,11 +353,12 @@ void Reader::read_set_group() {
 
 void Reader::read_page_marker() {
   uint8_t sub = byte_at(1);
-  if (sub > 0x05) {
+  if (sub > wp5::page_marker::kLast) {
     unknown_variable_code();
     return;
   }
-  if (sub == 0x00 && byte_at(16) != 0) record_.event = ev::end_of_page_marker;
+  if (sub == wp5::page_marker::kEndOfPage && byte_at(16) != 0)
+    record_.event = ev::end_of_page_marker;
   skip_code();
 }
 
@@ -389,7 +385,7 @@ void Reader::read_header_footer() {
     in_header_footer_ = false;
     return;
   }
-  if (sub > 0x03) {
+  if (sub > wp5::header_footer::kFooterB) {
     unknown_variable_code();
     return;
   }
@@ -401,7 +397,7 @@ void Reader::read_header_footer() {
     skip_code();
     return;
   }
-  place_end_marker(0xD5, word_at(2));
+  place_end_marker(wp5::kHeaderFooterGroup, word_at(2));
   record_.event = ev::header_footer_begin;
   in_header_footer_ = true;
   consume(22);
@@ -413,18 +409,18 @@ void Reader::read_note() {
     read_end_marker(ev::note_end);
     return;
   }
-  if (sub > 0x01) {
+  if (sub > wp5::note::kEndnote) {
     unknown_variable_code();
     return;
   }
-  place_end_marker(0xD6, word_at(2));
+  place_end_marker(wp5::kNoteGroup, word_at(2));
   uint8_t flags = byte_at(4);
   if ((flags & 0x80) == 0) {
     record_.value[0] = static_cast<int16_t>(word_at(5));
   } else {
     record_.value[0] = static_cast<int16_t>((flags & 4) * 100 + (flags & 2) * 10 + (flags & 1));
   }
-  if (sub == 0x00) {
+  if (sub == wp5::note::kFootnote) {
     record_.event = ev::footnote_begin;
     record_.kind[0] = footnotes_seen_++ == 0 ? 1 : 0;
     // The fixed fields and a list of byte 7 + 1 words precede the note text.
@@ -440,10 +436,10 @@ void Reader::read_generate() {
   uint8_t sub = byte_at(1);
   uint8_t level = byte_at(4);
   switch (sub) {
-    case 0x00:
-    case 0x01:
+    case wp5::generate::kMarkBegin:
+    case wp5::generate::kMarkEnd:
       // Marked text for a table of contents (byte 4 up to 15) or a list.
-      if (sub == 0x00) {
+      if (sub == wp5::generate::kMarkBegin) {
         record_.event = level <= 15 ? ev::toc_mark_begin : ev::list_mark_begin;
         record_.kind[0] = marks_seen_++ == 0 ? 1 : 0;
       } else {
@@ -452,7 +448,7 @@ void Reader::read_generate() {
       record_.value[0] = level & 0x0F;
       consume(9);
       return;
-    case 0x02:
+    case wp5::generate::kDefinition:
       if (level < 16) {
         record_.event = ev::toc_definition;
         record_.value[0] = level & 0x0F;
@@ -461,13 +457,13 @@ void Reader::read_generate() {
         record_.value[0] = level & 0x0F;
       }
       break;
-    case 0x03:
-      place_end_marker(0xD7, word_at(2));
+    case wp5::generate::kIndexEntry:
+      place_end_marker(wp5::kGenerateGroup, word_at(2));
       record_.event = ev::index_entry;
       record_.kind[0] = index_entries_seen_++ == 0 ? 1 : 0;
       consume(4);
       return;
-    case 0x04: {
+    case wp5::generate::kTableOfAuthority: {
       uint32_t at = 5;
       while (at < held_from(0) && byte_at(at) == 0) ++at;
       uint32_t length = 0;
@@ -477,24 +473,25 @@ void Reader::read_generate() {
       record_.text_length = static_cast<int16_t>(length);
       break;
     }
-    case 0x05:
+    case wp5::generate::kEndnotePlacement:
       record_.event = ev::endnote_placement;
       break;
-    case 0x06:
+    case wp5::generate::kSavePageInformation:
       record_.event = ev::save_page_information;
       break;
-    case 0x07:
+    case wp5::generate::kAutoReferenceDefinition:
       record_.event = ev::auto_reference_definition;
       break;
-    case 0x08:
+    case wp5::generate::kAutoReferenceTag:
       record_.event = ev::auto_reference_tag;
       break;
-    case 0x09:
+    case wp5::generate::kGeneratedText:
       record_.event = ev::generate_text;
       set_code_text(7, 8);
       break;
     case 0x0A:
     case 0x0B:
+      // Known generate codes that carry nothing the converter keeps.
       break;
     case kEndMarker:
       read_end_marker(ev::index_entry_end);
@@ -517,13 +514,13 @@ void Reader::set_code_text(uint32_t offset, uint32_t less) {
 
 void Reader::read_date_group() {
   switch (byte_at(1)) {
-    case 0x00:
+    case wp5::display::kDateFormat:
       record_.event = ev::date_format;
       break;
-    case 0x01:
+    case wp5::display::kParagraphNumber:
       read_paragraph_number_definition();
       break;
-    case 0x02:
+    case wp5::display::kOverwrite:
       record_.event = ev::overwrite_display;
       break;
     default:
@@ -535,7 +532,7 @@ void Reader::read_date_group() {
 
 void Reader::read_misc() {
   switch (byte_at(1)) {
-    case 0x00:
+    case wp5::misc::kPrinterCommand:
       if (byte_at(4) == 0) {
         int32_t n = word_at(2);
         int16_t count = 0;
@@ -547,22 +544,22 @@ void Reader::read_misc() {
         record_.text_length = count;
       }
       break;
-    case 0x01:
+    case wp5::misc::kConditionalEndOfPage:
       record_.event = ev::conditional_end_of_page;
       record_.value[0] = byte_at(4);
       break;
-    case 0x02:
+    case wp5::misc::kComment:
       read_comment();
       break;
-    case 0x03:
-    case 0x06:
-    case 0x07:
+    case wp5::misc::kKerning:
+    case wp5::misc::kKerningB:
+    case wp5::misc::kKerningC:
       record_.event = ev::kerning;
       break;
-    case 0x04:
+    case wp5::misc::kOutline:
       record_.event = ev::outline_on;
       break;
-    case 0x05:
+    case wp5::misc::kLeading:
       record_.event = ev::leading_adjustment;
       break;
     default:
@@ -586,7 +583,7 @@ void Reader::read_box() {
                                            ev::user_box,     ev::equation,  ev::horizontal_line,
                                            ev::vertical_line};
   uint8_t sub = byte_at(1);
-  if (sub <= 0x06) record_.event = kBoxEvents[sub];
+  if (sub <= wp5::box::kLast) record_.event = kBoxEvents[sub];
   skip_code();
 }
 
@@ -595,7 +592,7 @@ void Reader::read_box() {
 // style carries right after it.
 void Reader::read_style() {
   uint8_t sub = byte_at(1);
-  if (sub > 0x02) {
+  if (sub > wp5::style::kOpen) {
     skip_code();
     return;
   }
@@ -603,32 +600,32 @@ void Reader::read_style() {
   uint32_t name = kNameOffset[sub];
   bool qlx = byte_at(name) == 'Q' && byte_at(name + 1) == 'L' && byte_at(name + 2) == 'X';
   if (!qlx) {
-    if (sub == 0x02) {
+    if (sub == wp5::style::kOpen) {
       record_.event = ev::global_style;
     } else {
       uint32_t length = 0;
       while (length < 21 && length < held_from(name) && byte_at(name + length) != 0) ++length;
-      record_.event = sub == 0x00 ? ev::style_begin : ev::style_end;
+      record_.event = sub == wp5::style::kOn ? ev::style_begin : ev::style_end;
       record_.text = window() + pos_ + name;
       record_.text_length = static_cast<int16_t>(length);
     }
     skip_code();
     return;
   }
-  if (sub == 0x02) {
+  if (sub == wp5::style::kOpen) {
     record_.event = ev::style_global_font;
     record_.value[0] = byte_at(11);
     skip_code();
     return;
   }
-  record_.event = sub == 0x00 ? ev::style_font_on : ev::style_font_off;
+  record_.event = sub == wp5::style::kOn ? ev::style_font_on : ev::style_font_off;
   record_.value[0] = byte_at(name + 4);
   skip_code();
-  uint8_t attribute_code = sub == 0x00 ? 0xC3 : 0xC4;
+  uint8_t attribute_code = sub == wp5::style::kOn ? wp5::kAttributeOn : wp5::kAttributeOff;
   if (byte_at(0) == attribute_code) {
     if (byte_at(1) <= 15) record_.value[0] = byte_at(1);
-    consume(3);
-  } else if (byte_at(0) == 0xD1) {
+    consume(wp5::fixed_code_size(attribute_code));
+  } else if (byte_at(0) == wp5::kFontGroup) {
     clear_record();
     read_font_group();
   }
@@ -636,15 +633,15 @@ void Reader::read_style() {
 
 void Reader::read_table_group() {
   switch (byte_at(1)) {
-    case 0x00:
+    case wp5::table::kCell:
       record_.event = ev::table_cell;
       record_.value[0] = byte_at(5);
       break;
-    case 0x01:  // row end
+    case wp5::table::kRowEnd:  // row end
       record_.event = ev::hard_return;
       format_.table_mode = true;
       break;
-    case 0x02:
+    case wp5::table::kEnd:
       record_.event = ev::table_end;
       format_.table_mode = false;
       break;

@@ -35,42 +35,11 @@ bool Reader::fill_window_from(uint64_t file_offset, uint32_t length) {
   return got == length;
 }
 
-// The rare cases of refill_window (a code skipped past the data held, a
-// buffer to compact or to top up) are functions of their own, so that the
-// common path, in the header, stays short.
-
-void Reader::refill_window_in_full() {
-  if (pos_ > fill_) {
-    continue_past_held();
-  } else {
-    base_ += pos_;
-    pos_ = 0;
-  }
-  const uint32_t held = data_end_ - base_;
-  // The data read never reaches past the buffer's end (base_ <= data_end_
-  // <= kBufferSize), so a window held from base_ lies inside the buffer.
-  if (held >= kWindowSize) {
-    fill_ = kWindowSize;
-    return;
-  }
-  // Fewer than a window's bytes are held from here on.
-  if (base_ > kBufferSize - kWindowSize || (!end_of_input_ && input_ != nullptr)) {
-    compact_and_top_up();
-    return;
-  }
-  fill_ = held;
-}
-
-// A code longer than the data held was skipped: continue at its end.
+// A code longer than the data held was skipped: the window starts at its
+// end, past the data read.
 void Reader::continue_past_held() {
-  uint64_t physical = uint64_t{base_} + pos_;
-  uint64_t target = buffer_offset_ + physical;
-  if (physical <= data_end_) {
-    // The read-ahead already holds that part of the file, unchanged (the
-    // reader writes only inside the window, which lies behind the target).
-    base_ = static_cast<uint32_t>(physical);
-    pos_ = 0;
-  } else if (end_of_input_) {
+  uint64_t target = buffer_offset_ + uint64_t{base_} + pos_;
+  if (end_of_input_) {
     // Everything up to the end of the file was held: nothing is left there,
     // and the code just read went on past the file's end.
     cut_short_ = true;
@@ -82,7 +51,7 @@ void Reader::continue_past_held() {
   }
 }
 
-void Reader::compact_and_top_up() {
+void Reader::top_up_window() {
   // The whole window must lie inside the buffer: end markers are written up
   // to its last bytes even where the file ended before them.
   uint32_t held = data_end_ - base_;

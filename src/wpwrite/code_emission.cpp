@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "formats/quillex.h"
+#include "formats/wp5.h"
 #include "qlxread/format.h"
 #include "wpwrite/character_map.h"
 #include "wpwrite/writer.h"
@@ -50,41 +51,27 @@ constexpr std::array<uint8_t, kDataLength + 8> code_frame(uint8_t code, uint8_t 
 // The style on code (DB 00) and style off code (DB 01) of a letter's style
 // "QLX-" letter, but for the letter bytes, and the style end code (DB 03).
 constexpr std::array<uint8_t, 18 + 8> kStyleOn = [] {
-  auto bytes = code_frame<18>(0xDB, 0);
+  auto bytes = code_frame<18>(wp5::kStyleGroup, wp5::style::kOn);
   for (size_t i = 0; i < 4; ++i) bytes[4 + 12 + i] = static_cast<uint8_t>("QLX-"[i]);
   return bytes;
 }();
 constexpr std::array<uint8_t, 24 + 8> kStyleOff = [] {
-  auto bytes = code_frame<24>(0xDB, 1);
+  auto bytes = code_frame<24>(wp5::kStyleGroup, wp5::style::kOff);
   bytes[4 + 6] = 1;
   for (size_t i = 0; i < 4; ++i) bytes[4 + 18 + i] = static_cast<uint8_t>("QLX-"[i]);
   return bytes;
 }();
-constexpr std::array<uint8_t, 1 + 8> kStyleEnd = code_frame<1>(0xDB, 3);
+constexpr std::array<uint8_t, 1 + 8> kStyleEnd = code_frame<1>(wp5::kStyleGroup, wp5::style::kEnd);
 
-// The pieces of a letter without a font change code, but for the letter
-// bytes: the style code and the style end code, and for a letter with an
-// attribute the attribute code (C3 on, C4 off, the attribute byte left 0)
-// between them. A piece without the attribute code is the first
-// kHeadSize + 9 bytes of its array.
-template <size_t kHeadSize>
-constexpr std::array<uint8_t, kHeadSize + 3 + kStyleEnd.size()> style_piece(
-    const std::array<uint8_t, kHeadSize>& head, uint8_t attribute_code) {
-  std::array<uint8_t, kHeadSize + 3 + kStyleEnd.size()> bytes{};
-  size_t n = 0;
-  for (uint8_t b : head) bytes[n++] = b;
-  if (attribute_code != 0) {
-    bytes[n++] = attribute_code;
-    bytes[n++] = 0;
-    bytes[n++] = attribute_code;
-  }
-  for (uint8_t b : kStyleEnd) bytes[n++] = b;
+// The open style code (DB 02) of "QLX-J" and "QLX-N", but for the letter
+// bytes.
+constexpr std::array<uint8_t, 9 + 8> kOpenStyle = [] {
+  auto bytes = code_frame<9>(wp5::kStyleGroup, wp5::style::kOpen);
+  bytes[4 + 1] = 0x50;
+  bytes[4 + 2] = 0x12;
+  for (size_t i = 0; i < 4; ++i) bytes[4 + 3 + i] = static_cast<uint8_t>("QLX-"[i]);
   return bytes;
-}
-constexpr auto kPlainStyleOn = style_piece(kStyleOn, 0);
-constexpr auto kPlainStyleOff = style_piece(kStyleOff, 0);
-constexpr auto kAttributeStyleOn = style_piece(kStyleOn, 0xC3);
-constexpr auto kAttributeStyleOff = style_piece(kStyleOff, 0xC4);
+}();
 
 // A position field of a tab or indent code. A Quillex line that WordPerfect
 // wraps reaches positions beyond the paper, which readers that take them as
@@ -131,9 +118,7 @@ void Writer::reset() {
   font_names_ = {};
   capture_ = {};
   footnote_pending_ = false;
-  capture_size_ = 0;
-  capture_buffer_[0] = 0;
-  code_length_ = 0;
+  empty_capture(0);
   line_mark_ = 0;
   discard_header_footer_ = false;
   reader_.header_footer().footer_return_skip = false;
@@ -173,6 +158,12 @@ size_t Writer::capture_room() const {
   return used >= kCaptureLimit ? 0 : kCaptureLimit - used;
 }
 
+void Writer::empty_capture(uint16_t head_size) {
+  capture_size_ = 0;
+  capture_buffer_[0] = 0;
+  code_length_ = head_size;
+}
+
 void Writer::open_pending_footnote() {
   if (footnote_pending_) open_footnote();
 }
@@ -203,12 +194,42 @@ void Writer::emit(CaptureSet set, const uint8_t* data, size_t n) {
 
 // ---- The dispatcher ----
 
-// The states of most lines but text runs and soft returns: each goes to its
-// handler straight away, so that none of them pays for what the rarer ones
-// need on the way.
-void Writer::dispatch_other_state(const StateRecord& record) {
+namespace {
+
+// A hyphen held for the line end: the reader hands on its CR LF next, as a
+// line end or, first, a line height or .EK line it comes with; before those
+// and the other rarer states, the hyphen is written as it stands. The states
+// of most lines leave it held: the line ends write it where it goes.
+constexpr bool keeps_held_hyphen(int16_t state) {
   using namespace qlxread;
+  switch (state) {
+    case ST_TEXT:
+    case ST_SOFT_RETURN:
+    case ST_HARD_RETURN:
+    case ST_FONT_ON:
+    case ST_FONT_OFF:
+    case ST_TAB:
+    case ST_HYPHEN:
+    case ST_HIGH_CHAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// One dispatch of every state to its handler.
+void Writer::dispatch_state(const StateRecord& record) {
+  using namespace qlxread;
+  if (soft_return_code_ != kSoftReturn && !keeps_held_hyphen(record.state)) write_held_hyphen();
   switch (record.state) {
+    case ST_TEXT:
+      text_run(record.text, record.length);
+      break;
+    case ST_SOFT_RETURN:
+      soft_line_end();
+      break;
     case ST_HARD_RETURN:
       hard_line_end();
       break;
@@ -222,24 +243,11 @@ void Writer::dispatch_other_state(const StateRecord& record) {
       tab_key_code(false);
       break;
     case ST_HYPHEN:
-      hyphen(record, 0xA9, 0xAA);
+      hyphen(record, wp5::kHardHyphen, wp5::kHardHyphenLineEnd);
       break;
     case ST_HIGH_CHAR:
       extended_char(record);
       break;
-    default:
-      dispatch_rare_state(record);
-      break;
-  }
-}
-
-void Writer::dispatch_rare_state(const StateRecord& record) {
-  using namespace qlxread;
-  // A hyphen held for the line end: the reader hands on its CR LF next, as a
-  // line end or, first, a line height or .EK line it comes with; before
-  // those, the hyphen is written as it stands.
-  if (soft_return_code_ != kSoftReturn) write_held_hyphen();
-  switch (record.state) {
     case ST_ALIGNMENT:
       set_justification(record);
       break;
@@ -308,13 +316,13 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
       }
       break;
     case ST_DOT_I:
-      start_line_capture(&Capture::index_line);
+      start_line_capture(kIndexLine);
       break;
     case ST_DOT_K:
-      start_line_capture(&Capture::toc_line);
+      start_line_capture(kTocLine);
       break;
     case ST_COMMENT:
-      start_line_capture(&Capture::comment_line);
+      start_line_capture(kCommentLine);
       break;
     case ST_DOT_SS:
     case ST_DOT_E:
@@ -329,34 +337,34 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
       break;
     case ST_HARD_PAGE:
       at_page_start_ = true;
-      put_byte(0x0C);
+      put_byte(wp5::kHardPage);
       break;
     case ST_DOT_PB:
-      put_byte(0x8A);
+      put_byte(wp5::kWidowOrphanOn);
       break;
     case ST_DOT_PQ:
-      put_byte(0x8B);
+      put_byte(wp5::kWidowOrphanOff);
       break;
     case ST_TAB_MARK:
       tab_key_code(true);
       break;
     case ST_HF_RIGHT:
-      tab_code(0x60, record);
+      tab_code(wp5::kFlushRight, record);
       break;
     case ST_HF_CENTRE:
-      tab_code(0xE0, record);
+      tab_code(wp5::kCentreOnPosition, record);
       break;
     case ST_INDENT:
       indent_code();
       break;
     case ST_CHAR_246:
-      single_char(0x2D, true);
+      single_char(wp5::kHyphen, true);
       break;
     case ST_SOFT_HYPHEN:
-      hyphen(record, 0xAC, 0xAD);
+      hyphen(record, wp5::kSoftHyphen, wp5::kSoftHyphenLineEnd);
       break;
     case ST_HARD_SPACE:
-      single_char(0xA0, false);
+      single_char(wp5::kHardSpace, false);
       break;
     case ST_OUTDENT:
       write_outdent();
@@ -404,7 +412,7 @@ void Writer::dispatch_rare_state(const StateRecord& record) {
 
 // ---- Text and line ends ----
 
-void Writer::text_run_with_codes(const uint8_t* text, size_t n) {
+[[gnu::always_inline]] inline void Writer::text_run(const uint8_t* text, size_t n) {
   if (capture_.any()) {
     append_capture(text, n);
     if (capture_.line()) return;
@@ -456,21 +464,20 @@ void Writer::soft_line_end() {
 }
 
 // The rest of a soft return that stays one while something is being
-// captured: a function of its own, so that the common soft return needs no
-// stack frame.
+// captured.
 void Writer::captured_soft_return() {
   if (capture_.line()) {
     end_marked_line();
   } else {
-    if (capture_.footer && reader_.header_footer().footer_return_skip) {
+    if (capture_.has(kFooter) && reader_.header_footer().footer_return_skip) {
       reader_.header_footer().footer_return_skip = false;
       return;
     }
     if (capture_.block()) {
-      const uint8_t soft = 0x0D;
+      const uint8_t soft = wp5::kSoftReturn;
       capture_code(&soft, 1);
     } else if (!at_page_start_) {
-      put_byte(0x0D);
+      put_byte(wp5::kSoftReturn);
     }
   }
   line_chars_ = 0;
@@ -478,7 +485,7 @@ void Writer::captured_soft_return() {
   at_page_start_ = false;
 }
 
-[[gnu::noinline]] void Writer::hard_line_end() {
+void Writer::hard_line_end() {
   if (soft_return_code_ != kSoftReturn) write_held_hyphen();
   after_line_end_ = true;
   close_line_fonts();
@@ -488,15 +495,15 @@ void Writer::captured_soft_return() {
 void Writer::hard_return() {
   if (!capture_.any()) {
     // Most hard returns: nothing is being captured, the code goes to the file.
-    put_byte(0x0A);
+    put_byte(wp5::kHardReturn);
   } else if (capture_.line()) {
     end_marked_line();
   } else {
-    if (capture_.footer && reader_.header_footer().footer_return_skip) {
+    if (capture_.has(kFooter) && reader_.header_footer().footer_return_skip) {
       reader_.header_footer().footer_return_skip = false;
       return;
     }
-    const uint8_t hard = 0x0A;
+    const uint8_t hard = wp5::kHardReturn;
     if (capture_.block()) {
       capture_code(&hard, 1);
     } else {
@@ -521,11 +528,17 @@ std::span<const uint8_t> Writer::font_change_code(int letter) const {
   return fonts::letter_font_change_code(letters_, static_cast<uint8_t>('A' + letter));
 }
 
-int Writer::code_kind(int letter) const {
-  if (wp_version_ == 52) return 0;
-  if (has_code_sequence(letter)) return 1;
-  if (letters_.letters[static_cast<size_t>(letter)].attribute != 0) return 2;
-  return 0;
+// What the letter's style holds; nothing in a prefix whose styles carry no
+// codes.
+Writer::StyleKind Writer::code_kind(int letter) const {
+  if (wp_version_ == wp5::PrefixVersion::styles_no_codes) return StyleKind::plain;
+  return letter_codes(letter);
+}
+
+Writer::StyleKind Writer::letter_codes(int letter) const {
+  if (has_code_sequence(letter)) return StyleKind::font_change;
+  if (letters_.letters[static_cast<size_t>(letter)].attribute != 0) return StyleKind::attribute;
+  return StyleKind::plain;
 }
 
 // Whether the letter's font goes on over the line end: the font-toggle rule
@@ -534,6 +547,58 @@ int Writer::code_kind(int letter) const {
 bool Writer::font_continues(int letter) const {
   const uint8_t font_byte = qlx::kFontByte[static_cast<size_t>(letter)];
   return font_byte != 0 && formats::font_byte_follows(reader_.unread_input(), font_byte, true);
+}
+
+// A letter's style code: the style on or off code of its style "QLX-" and
+// the letter, what the style holds (the letter's font change code, its
+// attribute code, or nothing) and the style end code. Into the capture they
+// go as one piece, so that a full buffer never keeps half a style; to the
+// file too, but for a font change code, whose failed write is told and not
+// fatal.
+template <bool kOn>
+void Writer::emit_style(int letter, StyleKind kind) {
+  const auto name = static_cast<uint8_t>('A' + letter);
+  std::array<uint8_t, kStyleOff.size() + fonts::kLetterCodeBytes + kStyleEnd.size()> piece;
+  constexpr size_t kHeadSize = kOn ? kStyleOn.size() : kStyleOff.size();
+  if constexpr (kOn) {
+    std::memcpy(piece.data(), kStyleOn.data(), kHeadSize);
+    piece[4 + 9] = name;
+    piece[4 + 16] = name;
+  } else {
+    std::memcpy(piece.data(), kStyleOff.data(), kHeadSize);
+    piece[4 + 7] = name;
+    piece[4 + 15] = static_cast<uint8_t>(name + ('a' - 'A'));
+    piece[4 + 22] = name;
+  }
+  size_t n = kHeadSize;
+  std::span<const uint8_t> codes;
+  if (kind == StyleKind::font_change) {
+    codes = font_change_code(letter);
+    std::memcpy(&piece[n], codes.data(), codes.size());
+    n += codes.size();
+  } else if (kind == StyleKind::attribute) {
+    constexpr uint8_t code = kOn ? wp5::kAttributeOn : wp5::kAttributeOff;
+    piece[n] = piece[n + 2] = code;
+    piece[n + 1] = static_cast<uint8_t>(letters_.letters[static_cast<size_t>(letter)].attribute);
+    n += wp5::fixed_code_size(code);
+  }
+  std::memcpy(&piece[n], kStyleEnd.data(), kStyleEnd.size());
+  n += kStyleEnd.size();
+  if (capture_.any()) {
+    capture_code(piece.data(), n);
+  } else if (kind == StyleKind::font_change) {
+    put_file(piece.data(), kHeadSize);
+    if (!codes.empty() && !out_->write(codes.data(), codes.size()))
+      messages_.report(kFontLineError, false);
+    put_file(kStyleEnd.data(), kStyleEnd.size());
+  } else if (kind == StyleKind::attribute) {
+    // Each kind's size a constant, so that the copy into the file's buffer
+    // is a move.
+    put_file(piece.data(), kHeadSize + wp5::fixed_code_size(wp5::kAttributeOn) + kStyleEnd.size());
+  } else {
+    put_file(piece.data(), kHeadSize + kStyleEnd.size());
+  }
+  if (kind == StyleKind::attribute) after_line_end_ = false;
 }
 
 // Most lines end with no letter on at all: the letters are looked at only
@@ -551,8 +616,7 @@ void Writer::close_fonts(uint32_t maybe_on) {
     if (!data.on || data.swallow) continue;
     if (font_continues(letter)) continue;
     // At a line end the letter's own codes go out whatever the version.
-    int kind = has_code_sequence(letter) ? 1 : data.attribute != 0 ? 2 : 0;
-    emit_style_off(letter, kind);
+    emit_style<false>(letter, letter_codes(letter));
     data.on = false;
   }
 }
@@ -564,108 +628,28 @@ void Writer::font_on(int letter, bool held_test) {
     data.on = false;
     return;
   }
-  int kind = code_kind(letter);
+  const StyleKind kind = code_kind(letter);
   // Undefined, N is the note number character; its style stays closed.
-  if (kind == 0 && wp_version_ != 52 && letter == 'N' - 'A') return;
-  emit_style_on(letter, kind);
+  if (kind == StyleKind::plain && wp_version_ != wp5::PrefixVersion::styles_no_codes &&
+      letter == 'N' - 'A')
+    return;
+  emit_style<true>(letter, kind);
 }
 
 void Writer::font_off(int letter) {
   if (!valid_letter(letter)) return;
-  emit_style_off(letter, code_kind(letter));
-}
-
-void Writer::emit_style_on(int letter, int kind) {
-  const auto name = static_cast<uint8_t>('A' + letter);
-  if (kind != 1) {
-    emit_plain_style<kStyleOn.size(), 4 + 9, 4 + 16, 0>(
-        kind == 2 ? kAttributeStyleOn : kPlainStyleOn, letter, kind, name);
-    return;
-  }
-  std::array<uint8_t, kStyleOn.size()> on = kStyleOn;
-  on[4 + 9] = name;
-  on[4 + 16] = name;
-  emit_style(on, letter);
-}
-
-void Writer::emit_style_off(int letter, int kind) {
-  const auto name = static_cast<uint8_t>('A' + letter);
-  if (kind != 1) {
-    emit_plain_style<kStyleOff.size(), 4 + 7, 4 + 22, 4 + 15>(
-        kind == 2 ? kAttributeStyleOff : kPlainStyleOff, letter, kind, name);
-    return;
-  }
-  std::array<uint8_t, kStyleOff.size()> off = kStyleOff;
-  off[4 + 7] = name;
-  off[4 + 15] = static_cast<uint8_t>(name + ('a' - 'A'));
-  off[4 + 22] = name;
-  emit_style(off, letter);
-}
-
-// A letter without a font change code: the style code, its attribute code
-// (kind 2) and the style end code are one piece, for the file too (the same
-// bytes in the same order, and a failed write is as fatal). The piece is
-// made at compile time but for the letter bytes: the letter's name at
-// kName1 and kName2, and in lower case at kLowerName when that is not 0.
-template <size_t kHeadSize, size_t kName1, size_t kName2, size_t kLowerName>
-void Writer::emit_plain_style(const std::array<uint8_t, kHeadSize + 12>& model, int letter,
-                              int kind, uint8_t name) {
-  static_assert(3 + kStyleEnd.size() == 12);
-  std::array<uint8_t, kHeadSize + 12> piece = model;
-  piece[kName1] = name;
-  piece[kName2] = name;
-  if constexpr (kLowerName != 0) piece[kLowerName] = static_cast<uint8_t>(name + ('a' - 'A'));
-  if (kind == 2) {
-    piece[kHeadSize + 1] =
-        static_cast<uint8_t>(letters_.letters[static_cast<size_t>(letter)].attribute);
-  }
-  // To the file each kind writes its size as a constant, so that the copy
-  // into the file's buffer is a move.
-  if (capture_.any()) {
-    capture_code(piece.data(), kind == 2 ? piece.size() : kHeadSize + kStyleEnd.size());
-  } else if (kind == 2) {
-    put_file(piece.data(), piece.size());
-  } else {
-    put_file(piece.data(), kHeadSize + kStyleEnd.size());
-  }
-  if (kind == 2) after_line_end_ = false;
-}
-
-// A style code, the letter's font change code, and the style end code. Into
-// the capture they go as one piece, so that a full buffer never keeps half a
-// style.
-template <size_t kHeadSize>
-void Writer::emit_style(const std::array<uint8_t, kHeadSize>& head, int letter) {
-  const std::span<const uint8_t> codes = font_change_code(letter);
-  if (capture_.any()) {
-    std::array<uint8_t, 32 + fonts::kLetterCodeBytes + 9> piece{};
-    size_t n = 0;
-    for (auto part : {std::span<const uint8_t>(head), codes, std::span<const uint8_t>(kStyleEnd)}) {
-      if (part.empty()) continue;
-      std::memcpy(&piece[n], part.data(), part.size());
-      n += part.size();
-    }
-    capture_code(piece.data(), n);
-  } else {
-    put_file(head.data(), head.size());
-    if (!codes.empty() && !out_->write(codes.data(), codes.size()))
-      messages_.report(kFontLineError, false);
-    put_file(kStyleEnd.data(), kStyleEnd.size());
-  }
+  emit_style<false>(letter, code_kind(letter));
 }
 
 // Ctrl-H and Ctrl-Q without a font of their own stand for the open styles
 // "QLX-J" and "QLX-N".
 void Writer::open_style_marker(char letter) {
   const auto name = static_cast<uint8_t>(letter);
-  Code marker(0xDB, 2, 9);
-  marker.put8(0, name);
-  marker.put8(1, 0x50);
-  marker.put8(2, 0x12);
-  marker.put_text(3, "QLX-");
-  marker.put8(7, name);
-  put_file(marker);
-  put_file(Code(0xDB, 3, 1));
+  std::array<uint8_t, kOpenStyle.size()> marker = kOpenStyle;
+  marker[4 + 0] = name;
+  marker[4 + 7] = name;
+  put_file(marker.data(), marker.size());
+  put_file(kStyleEnd.data(), kStyleEnd.size());
 }
 
 // ---- Fonts without a letter ----
@@ -728,8 +712,8 @@ std::span<const uint8_t> Writer::referenced_font_code(int font) const {
 // comment line keeps it as it stands: the font list itself and the notes
 // of wp2qlx are such lines.
 void Writer::font_reference(const StateRecord& record) {
-  if (capture_.comment_line) {
-    text_run_with_codes(record.text, record.length);
+  if (capture_.has(kCommentLine)) {
+    text_run(record.text, record.length);
     return;
   }
   const std::span<const uint8_t> code = referenced_font_code(record.values[0]);
@@ -745,7 +729,8 @@ void Writer::font_reference(const StateRecord& record) {
 // ---- Tabs, indents, characters ----
 
 void Writer::tab_code(uint8_t flags, const StateRecord& record) {
-  std::array<uint8_t, 9> tab{0xC1, flags, 0, 0, 0, 0, 0, 0, 0xC1};
+  auto tab = wp5::fixed_code<wp5::kTab>();
+  tab[1] = flags;
   tab[4] = static_cast<uint8_t>(record.values[0]);
   tab[5] = static_cast<uint8_t>(static_cast<uint16_t>(record.values[0]) >> 8);
   tab[6] = static_cast<uint8_t>(record.values2[0]);
@@ -798,28 +783,33 @@ void Writer::record_tab_set(std::span<const int16_t> positions) {
 // readers take them as they stand, so they must be the stop in force. A
 // tab-stop marker stands at its own stop, which the text before it may just
 // reach (the spaces before a marker are taken out when its line is read).
-void Writer::tab_key_code(bool at_marker) {
+// The line moves on to the next tab stop (or to the one it stands at, when
+// `at_too`): the position it has reached and the stop.
+Writer::TabMove Writer::move_to_tab_stop(bool at_too) {
   const int32_t chars = line_chars_width();
   const int32_t from = line_position(chars);
-  const int32_t to = next_tab_stop(from, at_marker);
-  std::array<uint8_t, 9> tab{0xC1, 0x02, 0, 0, 0, 0, 0, 0, 0xC1};
-  put_position(&tab[2], from);
-  put_position(&tab[4], to);
-  put_position(&tab[6], to / 120);
+  const int32_t to = next_tab_stop(from, at_too);
   tab_base_ = to - chars;
+  return {from, to};
+}
+
+void Writer::tab_key_code(bool at_marker) {
+  const TabMove move = move_to_tab_stop(at_marker);
+  auto tab = wp5::fixed_code<wp5::kTab>();
+  tab[1] = wp5::kTabKey;
+  put_position(&tab[2], move.from);
+  put_position(&tab[4], move.to);
+  put_position(&tab[6], move.to / 120);
   emit(CaptureSet::block, tab.data(), tab.size());
 }
 
 void Writer::indent_code() {
-  const int32_t chars = line_chars_width();
-  const int32_t from = line_position(chars);
-  const int32_t to = next_tab_stop(from, false);
-  std::array<uint8_t, 11> indent{0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC2};
-  put_position(&indent[2], from);
-  put_position(&indent[4], to);
-  put_position(&indent[6], to);
-  put_position(&indent[8], to / 120);
-  tab_base_ = to - chars;
+  const TabMove move = move_to_tab_stop(false);
+  auto indent = wp5::fixed_code<wp5::kIndent>();
+  put_position(&indent[2], move.from);
+  put_position(&indent[4], move.to);
+  put_position(&indent[6], move.to);
+  put_position(&indent[8], move.to / 120);
   put_file(indent.data(), indent.size());
 }
 
@@ -840,7 +830,8 @@ void Writer::hyphen(const StateRecord& record, uint8_t byte, uint8_t at_line_end
 }
 
 void Writer::write_held_hyphen() {
-  const uint8_t byte = soft_return_code_ == 0xAA ? 0xA9 : 0xAC;
+  const uint8_t byte =
+      soft_return_code_ == wp5::kHardHyphenLineEnd ? wp5::kHardHyphen : wp5::kSoftHyphen;
   soft_return_code_ = kSoftReturn;
   put_byte(byte);
 }
@@ -867,7 +858,9 @@ void Writer::extended_char(const StateRecord& record) {
     if (byte < 128) return;
     c = wp_character(byte);
   }
-  const std::array<uint8_t, 4> code{0xC0, c.number, c.set, 0xC0};
+  auto code = wp5::fixed_code<wp5::kExtendedCharacter>();
+  code[1] = c.number;
+  code[2] = c.set;
   if (capture_.any()) {
     capture_code(code.data(), code.size());
     return;

@@ -82,7 +82,7 @@ void Writer::end_open_marked_line() {
 // next one begins is written first: enclosing codes do not nest.
 void Writer::close_open_block() {
   end_open_marked_line();
-  if (capture_.header || capture_.footer) {
+  if (capture_.has(kHeader) || capture_.has(kFooter)) {
     end_header_footer();
   } else if (capture_.note()) {
     end_note();
@@ -94,27 +94,26 @@ void Writer::close_open_block() {
 void Writer::start_header_footer(bool footer, int16_t selection) {
   close_open_block();
   if (!page_format_.written) write_page_format();
-  bool& kind = footer ? capture_.footer : capture_.header;
+  const CaptureKind kind = footer ? kFooter : kHeader;
   if (footer) reader_.header_footer().footer_return_skip = false;
 
   if (selection == 0) {
     // Discontinue: no header (footer) from here on.
-    put_file(Code(0xD5, footer ? 3 : 1, 18));
+    put_file(Code(wp5::kHeaderFooterGroup,
+                  footer ? wp5::header_footer::kFooterB : wp5::header_footer::kHeaderB, 18));
     if (footer) footer_a_selection_ = 0;
     // The reader still hands on the line of the .H Q or .F Q command; it is
     // read into the capture and dropped at its end.
     discard_header_footer_ = true;
-    kind = true;
+    capture_.set(kind);
     return;
   }
 
   discard_header_footer_ = false;
-  hf_subfunction_ = footer ? 2 : 0;
+  hf_subfunction_ = footer ? wp5::header_footer::kFooterA : wp5::header_footer::kHeaderA;
   hf_head_.fill(0);
   hf_head_[7] = static_cast<uint8_t>(selection);
-  capture_size_ = 0;
-  capture_buffer_[0] = 0;
-  code_length_ = kHeaderHeadSize;
+  empty_capture(kHeaderHeadSize);
 
   const qlxread::HeaderFooterSettings& settings = reader_.header_footer();
   const bool margins_given = footer ? settings.footer_margins_given : settings.header_margins_given;
@@ -122,24 +121,14 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
   const int16_t margin_right = footer ? layout_.footer_right : layout_.header_right;
   if (margins_given &&
       (margin_left != layout_.left_column || margin_right != layout_.right_column)) {
-    int32_t left = margin_left;
-    int32_t right = margin_right;
-    if (left == 0 || margin_shift_) {
-      left += 400;
-      right = right < 400 ? 0 : right - 400;
-      margin_shift_ = true;
-    }
-    Code margins(0xD0, 1, 8);
-    margins.put16(4, left);
-    margins.put16(6, right);
+    const Code margins = margin_code(margin_left, margin_right);
     capture_code(margins.bytes(), margins.size());
   }
 
   const bool spacing_given = footer ? settings.footer_spacing_given : settings.header_spacing_given;
   const int16_t spacing = footer ? settings.footer_spacing : settings.header_spacing;
   if (spacing_given && spacing != 12 && spacing != 0) {
-    Code code(0xD0, 0, 4);
-    code.put16(2, spacing);
+    const Code code = line_height_code(spacing);
     capture_code(code.bytes(), code.size());
   }
 
@@ -162,18 +151,17 @@ void Writer::start_header_footer(bool footer, int16_t selection) {
       remembered = selection;
     }
   }
-  kind = true;
+  capture_.set(kind);
 }
 
 void Writer::end_header_footer() {
-  if (!capture_.header && !capture_.footer) return;
+  if (!capture_.has(kHeader) && !capture_.has(kFooter)) return;
   end_open_marked_line();
-  if (!discard_header_footer_) write_head_and_capture(0xD5, hf_subfunction_, hf_head_);
-  capture_.header = capture_.footer = false;
+  if (!discard_header_footer_)
+    write_head_and_capture(wp5::kHeaderFooterGroup, hf_subfunction_, hf_head_);
+  capture_.clear(kHeader | kFooter);
   discard_header_footer_ = false;
-  capture_size_ = 0;
-  capture_buffer_[0] = 0;
-  code_length_ = 0;
+  empty_capture(0);
   line_chars_ = 0;
   tab_base_ = kAtLeftMargin;
 }
@@ -185,7 +173,7 @@ void Writer::end_header_footer() {
 void Writer::announce_footnote() {
   if (footnote_pending_) return;
   close_open_block();
-  capture_.footnote = true;
+  capture_.set(kFootnote);
   footnote_pending_ = true;
 }
 
@@ -197,7 +185,7 @@ void Writer::open_footnote() {
   }
   footnote_number_ = note_number(notes.number_text);
   footnote_pending_ = false;
-  capture_.footnote = true;
+  capture_.set(kFootnote);
   code_length_ = static_cast<uint16_t>(code_length_ + kFootnoteHeadSize);
 }
 
@@ -207,7 +195,7 @@ void Writer::start_endnote() {
     write_note_options('E');
     reader_.notes().options_changed = false;
   }
-  capture_.endnote = true;
+  capture_.set(kEndnote);
   code_length_ = static_cast<uint16_t>(code_length_ + kEndnoteHeadSize);
 }
 
@@ -215,18 +203,16 @@ void Writer::end_note() {
   if (!capture_.note()) return;
   end_open_marked_line();
   if (footnote_pending_) open_footnote();
-  if (capture_.footnote) {
+  if (capture_.has(kFootnote)) {
     std::array<uint8_t, 15> head{};
     store16(&head[1], footnote_number_);
-    write_head_and_capture(0xD6, 0, head);
+    write_head_and_capture(wp5::kNoteGroup, wp5::note::kFootnote, head);
   } else {
     const std::array<uint8_t, 7> head{};
-    write_head_and_capture(0xD6, 1, head);
+    write_head_and_capture(wp5::kNoteGroup, wp5::note::kEndnote, head);
   }
-  capture_.footnote = capture_.endnote = false;
-  capture_size_ = 0;
-  capture_buffer_[0] = 0;
-  code_length_ = 0;
+  capture_.clear(kFootnote | kEndnote);
+  empty_capture(0);
 }
 
 void Writer::write_note_options(char kind) {
@@ -235,7 +221,9 @@ void Writer::write_note_options(char kind) {
   if (kind == 'F') note_options_[84] = notes.note_separator ? 0x30 : 0x10;
   if (notes.note_spacing != 0)
     store16(&note_options_[142], static_cast<uint16_t>(notes.note_spacing));
-  Code options(0xD2, kind == 'F' ? 3 : 4, note_options_.size());
+  Code options(wp5::kDefinitionGroup,
+               kind == 'F' ? wp5::definition::kFootnoteOptions : wp5::definition::kEndnoteOptions,
+               note_options_.size());
   options.put_bytes(0, note_options_);
   put_file(options);
   if (notes.footnote_font != 0) {
@@ -246,35 +234,35 @@ void Writer::write_note_options(char kind) {
 
 // ---- Marked lines ----
 
-void Writer::start_line_capture(bool Capture::*kind) {
+void Writer::start_line_capture(CaptureKind kind) {
   end_open_marked_line();
   // Inside a note the marked line is collected behind the note's bytes and
   // becomes a code within the note.
   line_mark_ = capture_size_;
-  capture_.*kind = true;
+  capture_.set(kind);
 }
 
 // At the end of a marked line (the line end itself is not written).
 void Writer::end_marked_line() {
-  uint8_t code = 0xD9, subfunction = 2;
+  uint8_t code = wp5::kMiscGroup, subfunction = wp5::misc::kComment;
   std::array<uint8_t, 3> head{0, 0, 1};  // notice comment of kind 1
   size_t head_size = 3;
   std::string_view suffix = "\r\n";
-  if (capture_.index_line) {
-    code = 0xD7;
-    subfunction = 3;
+  if (capture_.has(kIndexLine)) {
+    code = wp5::kGenerateGroup;
+    subfunction = wp5::generate::kIndexEntry;
     head_size = 0;
     suffix = std::string_view("\0", 1);
-  } else if (capture_.toc_line) {
+  } else if (capture_.has(kTocLine)) {
     suffix = kTocSuffix;
   }
   const size_t collected = capture_size_ - line_mark_;
-  if (capture_.comment_line) {
+  if (capture_.has(kCommentLine)) {
     learn_font_name({reinterpret_cast<const char*>(&capture_buffer_[line_mark_]), collected});
   }
   const size_t open_size = 4 + head_size;
   const size_t framed = open_size + collected + suffix.size() + 4;
-  capture_.index_line = capture_.comment_line = capture_.toc_line = false;
+  capture_.clear(kIndexLine | kCommentLine | kTocLine);
 
   if (capture_.block()) {
     if (capture_size_ - collected + framed > kCaptureLimit) {
@@ -308,9 +296,7 @@ void Writer::end_marked_line() {
     put_file(&capture_buffer_[line_mark_], collected);
     put_file(reinterpret_cast<const uint8_t*>(suffix.data()), suffix.size());
     put_frame_close(code, subfunction, length);
-    capture_size_ = 0;
-    capture_buffer_[0] = 0;
-    code_length_ = 0;
+    empty_capture(0);
   }
   line_mark_ = 0;
 }
@@ -320,7 +306,7 @@ void Writer::end_marked_line() {
 // A date code in a header or footer, in WordPerfect's date format "3 1, 4"
 // (month name, day, year).
 void Writer::date_code() {
-  Code date(0xD8, 0, 64);
+  Code date(wp5::kDisplayGroup, wp5::display::kDateFormat, 64);
   date.put_text(0, "3 1, 4");
   emit(CaptureSet::all, date);
 }
@@ -328,23 +314,25 @@ void Writer::date_code() {
 void Writer::write_dot_ti(const StateRecord& record) {
   static constexpr std::array<uint8_t, 3> kHead{};
   static constexpr std::array<uint8_t, 1> kTrailer{};
-  write_framed(0xD7, 9, kHead, {record.text, record.text ? record.length : size_t{0}}, kTrailer);
+  write_framed(wp5::kGenerateGroup, wp5::generate::kGeneratedText, kHead,
+               {record.text, record.text ? record.length : size_t{0}}, kTrailer);
 }
 
 void Writer::write_dot_tt_codes(const StateRecord& record) {
   const size_t count = std::min<size_t>(record.length, 40);
-  Code codes(0xD9, 0, 1 + count);
+  Code codes(wp5::kMiscGroup, wp5::misc::kPrinterCommand, 1 + count);
   for (size_t i = 0; i < count; ++i) codes.put8(1 + i, static_cast<uint8_t>(record.values[i]));
   put_file(codes);
 }
 
 void Writer::write_dot_tt_text(const StateRecord& record) {
   static constexpr std::array<uint8_t, 1> kHead{};
-  write_framed(0xD9, 0, kHead, {record.text, record.text ? record.length : size_t{0}}, {});
+  write_framed(wp5::kMiscGroup, wp5::misc::kPrinterCommand, kHead,
+               {record.text, record.text ? record.length : size_t{0}}, {});
 }
 
 void Writer::endnotes_here() {
-  Code placement(0xD7, 5, 15);
+  Code placement(wp5::kGenerateGroup, wp5::generate::kEndnotePlacement, 15);
   placement.put8(0, 3);
   placement.put8(2, 3);
   put_file(placement);

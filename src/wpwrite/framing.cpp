@@ -29,7 +29,7 @@ constexpr std::array<uint8_t, 76> kFixedPrefix = {
 constexpr std::array<uint8_t, 10> kIndexBlockHead = {0xFB, 0xFF, 0x05, 0x00, 0x32,
                                                      0x00, 0x00, 0x00, 0x00, 0x00};
 constexpr std::array<uint8_t, 8> kPacket6 = {0x08, 0x00, 0x7C, 0x00, 0x78, 0x00, 0x00, 0x00};
-constexpr size_t kIndexBlockSize = 50;
+constexpr size_t kIndexBlockSize = wp5::kIndexBlockSize;
 
 constexpr std::string_view kUndefinedFontNotice =
     "Check the end of the WordPerfect document for information about undefined\nfonts.\n";
@@ -47,7 +47,7 @@ void store32(uint8_t* p, uint32_t value) {
 }  // namespace
 
 void Writer::write_wp_prefix() {
-  if (wp_version_ == 50) {
+  if (wp_version_ == wp5::PrefixVersion::styles) {
     write_style_prefix();
   } else {
     put_file(kFixedPrefix.data(), kFixedPrefix.size());
@@ -55,20 +55,20 @@ void Writer::write_wp_prefix() {
   write_notice_comment(2, kUndefinedFontNotice);
   // The reader filled its buffer while checking the input; it starts again at
   // the first byte of the file so that the prefix work leaves no trace in it.
-  if (wp_version_ == 50) reader_.restart();
+  if (wp_version_ == wp5::PrefixVersion::styles) reader_.restart();
 }
 
 // A WordPerfect 5.0 prefix that defines one style per font letter, named
 // "QLX-" and the letter, whose codes switch the letter's font or attribute.
 void Writer::write_style_prefix() {
-  static constexpr std::array<uint8_t, 16> kHeaderPlaceholder{};
+  static constexpr std::array<uint8_t, wp5::kHeaderSize> kHeaderPlaceholder{};
   put_file(kHeaderPlaceholder.data(), kHeaderPlaceholder.size());
 
   prefix_.fill(0);
   std::memcpy(prefix_.data(), kIndexBlockHead.data(), kIndexBlockHead.size());
   prefix_fill_ = kIndexBlockSize;
   block_entries_ = 0;
-  block_file_offset_ = 16;
+  block_file_offset_ = wp5::kHeaderSize;
   next_packet_offset_ = 66;
   next_style_type_ = 0x0101;
   std::memcpy(&prefix_[prefix_fill_], kPacket6.data(), kPacket6.size());
@@ -90,10 +90,11 @@ void Writer::write_style_prefix() {
   store32(&prefix_[6], 0);  // the last block
   put_file(prefix_.data(), prefix_fill_);
 
-  std::array<uint8_t, 16> header{0xFF, 0x57, 0x50, 0x43};
+  std::array<uint8_t, wp5::kHeaderSize> header{};
+  std::memcpy(header.data(), wp5::kSignature.data(), wp5::kSignature.size());
   store32(&header[4], next_packet_offset_);
-  header[8] = 1;   // WordPerfect
-  header[9] = 10;  // document; version 0.0, not encrypted
+  header[8] = wp5::kProductWordPerfect;
+  header[9] = wp5::kFileTypeDocument;  // version 0.0, not encrypted
   if (!out_->write_at(0, header.data(), header.size())) messages_.report(kWriteError, true);
 }
 
@@ -129,23 +130,25 @@ size_t Writer::build_style_packet(char letter) {
 
   size_t codes_length = 0;
   const uint8_t* codes = nullptr;
-  std::array<uint8_t, 3> attribute_on{}, attribute_off{};
+  auto attribute_on = wp5::fixed_code<wp5::kAttributeOn>();
+  auto attribute_off = wp5::fixed_code<wp5::kAttributeOff>();
   const bool has_sequence = has_code_sequence(index);
   if (has_sequence) {
-    // The font change code (0xD1) within the stored bytes, whole.
+    // The font change code (D1h) within the stored bytes, whole.
     size_t start = 0;
-    while (start < data.codes.size() && data.codes[start] != 0 && data.codes[start] != 0xD1) {
+    while (start < data.codes.size() && data.codes[start] != 0 &&
+           data.codes[start] != wp5::kFontGroup) {
       ++start;
     }
-    if (start + 4 > data.codes.size() || data.codes[start] != 0xD1) return 0;
+    if (start + 4 > data.codes.size() || data.codes[start] != wp5::kFontGroup) return 0;
     size_t n = 4 + static_cast<size_t>(data.codes[start + 2] | (data.codes[start + 3] << 8));
     codes_length = std::min(n, data.codes.size() - start);
     codes = &data.codes[start];
   } else if (data.attribute != 0) {
     auto a = static_cast<uint8_t>(data.attribute);
-    attribute_on = {0xC3, a, 0xC3};
-    attribute_off = {0xC4, a, 0xC4};
-    codes_length = 3;
+    attribute_on[1] = a;
+    attribute_off[1] = a;
+    codes_length = attribute_on.size();
   }
 
   std::memset(p, 0, 88);
@@ -163,8 +166,8 @@ size_t Writer::build_style_packet(char letter) {
     std::memcpy(p + 88, codes, codes_length);
     std::memcpy(p + 88 + codes_length, codes, codes_length);
   } else {
-    std::memcpy(p + 88, attribute_on.data(), 3);
-    std::memcpy(p + 91, attribute_off.data(), 3);
+    std::memcpy(p + 88, attribute_on.data(), attribute_on.size());
+    std::memcpy(p + 88 + attribute_on.size(), attribute_off.data(), attribute_off.size());
   }
   return 88 + 2 * codes_length;
 }
@@ -173,9 +176,9 @@ size_t Writer::build_style_packet(char letter) {
 // notice and report, 1 for every other note.
 void Writer::write_notice_comment(uint8_t kind, std::string_view text) {
   text = text.substr(0, 0xFFFF - 7);
-  std::array<uint8_t, 7> head{0xD9, 0x02, 0, 0, 0, 0, kind};
+  std::array<uint8_t, 7> head{wp5::kMiscGroup, wp5::misc::kComment, 0, 0, 0, 0, kind};
   store16(&head[2], static_cast<uint32_t>(text.size() + 7));
-  std::array<uint8_t, 4> tail{0, 0, 0x02, 0xD9};
+  std::array<uint8_t, 4> tail{0, 0, wp5::misc::kComment, wp5::kMiscGroup};
   store16(&tail[0], static_cast<uint32_t>(text.size() + 7));
   put_file(head.data(), head.size());
   put_file(reinterpret_cast<const uint8_t*>(text.data()), text.size());

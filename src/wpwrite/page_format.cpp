@@ -25,18 +25,29 @@ int32_t Writer::col_to_wp(int32_t column) const {
   return column * 1200 / pitch();
 }
 
-void Writer::write_page_format() {
-  int32_t left = wp_left_margin_;
-  int32_t right = wp_right_margin_;
+// The margin code (D0 01): from the first margin of 0 on, every margin
+// moves right by kMarginShift.
+Code Writer::margin_code(int32_t left, int32_t right) {
   if (left == 0 || margin_shift_) {
     left += kMarginShift;
     right = right < kMarginShift ? 0 : right - kMarginShift;
     margin_shift_ = true;
   }
-  Code margins(0xD0, 1, 8);
+  Code margins(wp5::kPageFormatGroup, wp5::page_format::kMargins, 8);
   margins.put16(4, left);
   margins.put16(6, right);
-  put_file(margins);
+  return margins;
+}
+
+// The line height code (D0 00).
+Code Writer::line_height_code(int16_t line_height) {
+  Code code(wp5::kPageFormatGroup, wp5::page_format::kLineHeight, 4);
+  code.put16(2, line_height);
+  return code;
+}
+
+void Writer::write_page_format() {
+  put_file(margin_code(wp_left_margin_, wp_right_margin_));
   page_format_.written = true;
   write_justification();
   page_format_.changed = false;
@@ -52,8 +63,8 @@ void Writer::write_page_format() {
 // written for a left ruler too.
 void Writer::write_justification() {
   int16_t mode = justification_;
-  if (wp_version_ == 50 && mode > 1) mode = 0;
-  Code justify(0xD0, 6, 2);
+  if (wp_version_ == wp5::PrefixVersion::styles && mode > 1) mode = 0;
+  Code justify(wp5::kPageFormatGroup, wp5::page_format::kJustification, 2);
   justify.put8(0, static_cast<uint8_t>(justification_written_));
   justify.put8(1, static_cast<uint8_t>(mode));
   put_file(justify);
@@ -127,7 +138,7 @@ void Writer::apply_eg_rule(const StateRecord& record) {
 }
 
 Code Writer::tab_set_code(std::span<const int16_t> positions) const {
-  Code tabs(0xD0, 4, 200);
+  Code tabs(wp5::kPageFormatGroup, wp5::page_format::kTabSet, 200);
   for (size_t i = 0; i < positions.size() && i < 40; ++i) tabs.put16(100 + 2 * i, positions[i]);
   return tabs;
 }
@@ -154,12 +165,16 @@ void Writer::write_outdent() {
       static_cast<int16_t>(wp_left_margin_ + (margin_shift_ ? kMarginShift : 0))};
   put_file(tab_set_code(stops));
   record_tab_set(stops);
-  static constexpr std::array<uint8_t, 9> kMarginRelease{0xC1, 0x80, 0, 0, 0, 0, 0, 0, 0xC1};
+  static constexpr auto kMarginRelease = [] {
+    auto code = wp5::fixed_code<wp5::kTab>();
+    code[1] = wp5::kMarginRelease;
+    return code;
+  }();
   put_file(kMarginRelease.data(), kMarginRelease.size());
 }
 
 void Writer::write_top_bottom_margins() {
-  Code margins(0xD0, 5, 8);
+  Code margins(wp5::kPageFormatGroup, wp5::page_format::kTopBottomMargins, 8);
   margins.put16(4, layout_.top_margin + layout_.extra_top_margin);
   margins.put16(6, layout_.bottom_margin);
   put_file(margins);
@@ -172,9 +187,7 @@ void Writer::write_top_bottom_margins() {
 // people use lay out by the spacing alone, so the spacing carries both: the
 // multiple times the pitch over six lines per inch (.S:4 .M:1, 1.5 lines).
 void Writer::write_line_spacing(const StateRecord& record) {
-  Code spacing(0xD0, 0, 4);
-  spacing.put16(2, record.values[0]);
-  emit(CaptureSet::note, spacing);
+  emit(CaptureSet::note, line_height_code(record.values[0]));
   write_spacing_multiple(record.values[0], CaptureSet::note, false);
 }
 
@@ -191,7 +204,7 @@ void Writer::write_spacing_multiple(int16_t line_height, CaptureSet set, bool al
   const int32_t spacing = spacing_multiple_ * 256 * line_height_ / 200;
   const auto value = static_cast<uint16_t>(spacing > 0xFFFF ? 0xFFFF : spacing);
   if (value == spacing_written_ && !always) return;
-  Code code(0xD0, 2, 4);
+  Code code(wp5::kPageFormatGroup, wp5::page_format::kLineSpacing, 4);
   code.put16(0, spacing_written_);
   code.put16(2, value);
   emit(set, code);
@@ -199,9 +212,9 @@ void Writer::write_spacing_multiple(int16_t line_height, CaptureSet set, bool al
 }
 
 void Writer::write_dot_ss(const StateRecord& record) {
-  Code first(0xD3, 6, 5);
+  Code first(wp5::kSetGroup, wp5::set::kAdvance, 5);
   first.put16(3, record.values[0]);
-  Code second(0xD3, 6, 5);
+  Code second(wp5::kSetGroup, wp5::set::kAdvance, 5);
   second.put8(0, 3);
   second.put16(3, wp_left_margin_);
   put_file(first);
@@ -209,7 +222,7 @@ void Writer::write_dot_ss(const StateRecord& record) {
 }
 
 void Writer::write_header_footer_off(const StateRecord& record) {
-  Code code(0xD0, 7, 2);
+  Code code(wp5::kPageFormatGroup, wp5::page_format::kSuppress, 2);
   code.put8(1, static_cast<uint8_t>(record.values[0] + record.values2[0]));
   put_file(code);
 }
@@ -224,19 +237,19 @@ void Writer::write_page_number(const StateRecord& record) {
   }
   int32_t number = record.values[0];
   if (!at_page_start_) --number;
-  Code code(0xD3, 4, 4);
+  Code code(wp5::kSetGroup, wp5::set::kPageNumber, 4);
   code.put16(2, number);
   put_file(code);
 }
 
 void Writer::write_dot_p(const StateRecord& record) {
-  Code code(0xD3, 7, 3);
+  Code code(wp5::kSetGroup, wp5::set::kPageSide, 3);
   code.put8(2, static_cast<uint8_t>(record.values[0]));
   put_file(code);
 }
 
 void Writer::write_dot_ek(const StateRecord& record) {
-  Code code(0xD9, 1, 1);
+  Code code(wp5::kMiscGroup, wp5::misc::kConditionalEndOfPage, 1);
   code.put8(0, static_cast<uint8_t>(record.values[0]));
   put_file(code);
 }
@@ -261,7 +274,7 @@ void Writer::write_paper_size(const StateRecord& record) {
       break;
     }
   }
-  Code code(0xD0, 0x0B, paper_size_.size());
+  Code code(wp5::kPageFormatGroup, wp5::page_format::kPaperSize, paper_size_.size());
   code.put_bytes(0, paper_size_);
   put_file(code);
 }

@@ -17,11 +17,14 @@
 
 #include "console/files.h"
 #include "fonts/font_table.h"
+#include "formats/wp5.h"
 #include "qlxread/reader.h"
 #include "qlxread/state.h"
 #include "shell/report.h"
 
 namespace wpwrite {
+
+namespace wp5 = formats::wp5;
 
 inline constexpr std::string_view kWriteError = "Error writing to output (WordPerfect) file";
 inline constexpr std::string_view kFontLineError = " Error in Font Line, please rerun QLX2WP";
@@ -43,8 +46,8 @@ class ReaderLink {
   // Reads the input again from its first byte (after the style prefix).
   virtual void restart() = 0;
   // Letters (bit 0 for A) among which is every letter that is on: the line
-  // end looks at these only. Without a reader that knows, all 26. Every line
-  // end asks: the set is read where the reader keeps it, without a call.
+  // end looks at these only. Without a reader that knows, all 26; the set is
+  // read where the reader keeps it.
   uint32_t letters_maybe_on() const { return *letters_maybe_on_; }
 
  protected:
@@ -82,9 +85,7 @@ class Code {
  public:
   static constexpr size_t kMaxData = 208;
   // The data bytes start as zeros; the bytes behind the code are never
-  // looked at, so they are left as they are (a style code is built for every
-  // font change, and clearing the whole array each time cost more than the
-  // code itself).
+  // looked at, so they are left as they are.
   Code(uint8_t code, uint8_t subfunction, size_t data_length)
       : size_(std::min(data_length, kMaxData) + 8) {
     const size_t n = size_ - 8;
@@ -130,7 +131,7 @@ class Writer {
   // The output file of the current document; set before write_wp_prefix.
   void attach_output(console::OutputFile& output) { out_ = &output; }
   // 0 (5.1 fixed prefix), 50 (5.0 style prefix), 52 (styles without codes), ...
-  void set_wp_version(uint16_t version) { wp_version_ = version; }
+  void set_wp_version(uint16_t version) { wp_version_ = static_cast<wp5::PrefixVersion>(version); }
 
   // Framing.
   void write_wp_prefix();
@@ -143,19 +144,9 @@ class Writer {
   // Makes sure every byte reached the file: buffered output fails late.
   void finish();
 
-  // Code emission. Text runs are most of the states, and soft returns most
-  // of the others: they go straight on, before the dispatch of the rest.
-  // Inline, with the common text run, so that the conversion loop hands a
-  // run to the file without a call.
-  void dispatch_state(const qlxread::StateRecord& record) {
-    if (record.state == qlxread::ST_TEXT) {
-      text_run(record);
-    } else if (record.state == qlxread::ST_SOFT_RETURN) {
-      soft_line_end();
-    } else {
-      dispatch_other_state(record);
-    }
-  }
+  // Code emission: each conversion state of the Quillex reader as
+  // WordPerfect codes.
+  void dispatch_state(const qlxread::StateRecord& record);
   void reset();
 
   // Read access for tests and the driver.
@@ -165,24 +156,32 @@ class Writer {
   bool capturing() const { return capture_.any(); }
 
  private:
-  struct Capture {
-    bool header = false, footer = false, footnote = false, endnote = false;
-    bool index_line = false, comment_line = false, toc_line = false;
-    // Never set: it fills the flags up to eight bytes, so that any() reads
-    // them as one word.
-    bool unused = false;
-    // Asked before every piece of output: a bool is stored as 0 or 1, so the
-    // word is not zero exactly when a flag is set.
-    bool any() const { return std::bit_cast<uint64_t>(*this) != 0; }
-    bool block() const { return header | footer | footnote | endnote; }
-    bool note() const { return footnote | endnote; }
-    bool line() const { return index_line | comment_line | toc_line; }
+  // What is being captured, a bit each: a block (header, footer, footnote,
+  // endnote) and, within one or alone, a marked line (.I index entry,
+  // comment, .K table of contents entry).
+  enum CaptureKind : uint8_t {
+    kHeader = 1,
+    kFooter = 2,
+    kFootnote = 4,
+    kEndnote = 8,
+    kIndexLine = 16,
+    kCommentLine = 32,
+    kTocLine = 64,
   };
-  static_assert(sizeof(Capture) == sizeof(uint64_t));
+  struct Capture {
+    uint8_t kinds = 0;
+    bool has(uint8_t k) const { return (kinds & k) != 0; }
+    void set(uint8_t k) { kinds = static_cast<uint8_t>(kinds | k); }
+    void clear(uint8_t k) { kinds = static_cast<uint8_t>(kinds & ~k); }
+    bool any() const { return kinds != 0; }
+    bool block() const { return has(kHeader | kFooter | kFootnote | kEndnote); }
+    bool note() const { return has(kFootnote | kEndnote); }
+    bool line() const { return has(kIndexLine | kCommentLine | kTocLine); }
+  };
   enum class CaptureSet { all, block, note, none };
 
   // Output and capture (code_emission.cpp).
-  // Every write is checked; they are inline, as most are a few bytes.
+  // Every write is checked.
   void put_file(const uint8_t* data, size_t n) {
     if (n != 0 && !out_->write(data, n)) write_failed();
   }
@@ -199,29 +198,13 @@ class Writer {
   void emit(CaptureSet set, const uint8_t* data, size_t n);
   void emit(CaptureSet set, const Code& code) { emit(set, code.bytes(), code.size()); }
   void open_pending_footnote();
+  // Empties the capture buffer; the enclosing code's length starts at the
+  // size of its head.
+  void empty_capture(uint16_t head_size);
 
-  void dispatch_other_state(const qlxread::StateRecord& record);
-  void dispatch_rare_state(const qlxread::StateRecord& record);
-  void text_run(const qlxread::StateRecord& record) {
-    // The reader hands on every text run with its place in the input buffer.
-    const uint8_t* text = record.text;
-    const size_t n = record.length;
-    // Most runs: nothing is being captured, the page format is written and
-    // unchanged and no extra top margin waits. The others take every step in
-    // text_run_with_codes.
-    if (capture_.any() || !page_format_.current() || layout_.extra_top_margin != 0) {
-      text_run_with_codes(text, n);
-      return;
-    }
-    // The line state first, then the bytes: a failed write ends the run, and
-    // with the write last nothing is kept across it.
-    at_page_start_ = false;
-    after_line_end_ = false;
-    line_chars_ = static_cast<int16_t>(line_chars_ + n);
-    put_file(text, n);
-  }
-  // A text run while something is captured, or with codes due before it.
-  void text_run_with_codes(const uint8_t* text, size_t n);
+  // A text run: into the capture, or to the file after the codes due before
+  // it.
+  void text_run(const uint8_t* text, size_t n);
   void soft_line_end();
   void captured_soft_return();
   void hard_line_end();
@@ -231,16 +214,15 @@ class Writer {
   bool font_continues(int letter) const;
   void font_on(int letter, bool held_test);
   void font_off(int letter);
-  int code_kind(int letter) const;
+  // What a letter's style holds besides the style codes.
+  enum class StyleKind { plain, font_change, attribute };
+  StyleKind code_kind(int letter) const;
+  StyleKind letter_codes(int letter) const;
   bool has_code_sequence(int letter) const;
   std::span<const uint8_t> font_change_code(int letter) const;
-  void emit_style_on(int letter, int kind);
-  void emit_style_off(int letter, int kind);
-  template <size_t kHeadSize, size_t kName1, size_t kName2, size_t kLowerName>
-  void emit_plain_style(const std::array<uint8_t, kHeadSize + 12>& model, int letter, int kind,
-                        uint8_t name);
-  template <size_t kHeadSize>
-  void emit_style(const std::array<uint8_t, kHeadSize>& head, int letter);
+  // The style on code (kOn) or off code of a letter.
+  template <bool kOn>
+  void emit_style(int letter, StyleKind kind);
   void open_style_marker(char letter);
   void learn_font_name(std::string_view line);
   std::span<const uint8_t> referenced_font_code(int font) const;
@@ -251,6 +233,11 @@ class Writer {
   int32_t line_position(int32_t chars) const;
   int32_t next_tab_stop(int32_t position, bool at_too) const;
   void record_tab_set(std::span<const int16_t> positions);
+  struct TabMove {
+    int32_t from;
+    int32_t to;
+  };
+  TabMove move_to_tab_stop(bool at_too);
   void tab_key_code(bool at_marker);
   void indent_code();
   void hyphen(const qlxread::StateRecord& record, uint8_t byte, uint8_t at_line_end);
@@ -265,6 +252,8 @@ class Writer {
     if (!page_format_.current()) write_page_format();
   }
   void write_page_format();
+  Code margin_code(int32_t left, int32_t right);
+  static Code line_height_code(int16_t line_height);
   void compute_margins(const qlxread::StateRecord& record);
   void compute_right_margin(bool sixteen_bit_test, int32_t left);
   void apply_eg_rule(const qlxread::StateRecord& record);
@@ -297,7 +286,7 @@ class Writer {
   void close_open_block();
   void end_open_marked_line();
   void write_note_options(char kind);
-  void start_line_capture(bool Capture::*kind);
+  void start_line_capture(CaptureKind kind);
   void end_marked_line();
   void date_code();
   void write_dot_ti(const qlxread::StateRecord& record);
@@ -321,21 +310,16 @@ class Writer {
   fonts::LetterTable& letters_;
   qlxread::LayoutSettings& layout_;
   ReaderLink& reader_;
-  uint16_t wp_version_ = 0;
+  wp5::PrefixVersion wp_version_ = wp5::PrefixVersion::fixed;
 
   // Per file.
   // The page format code: written for the document yet, and changed since.
-  // Text wants it written and unchanged: it asks the two at once.
   struct PageFormat {
     bool written = false;
     bool changed = false;
-    // A bool is stored as 0 or 1: the value equals that of written alone
-    // exactly when the code is written and unchanged since.
-    bool current() const {
-      return std::bit_cast<uint16_t>(*this) == std::bit_cast<uint16_t>(PageFormat{true, false});
-    }
+    // Written and unchanged since: text needs no page format code first.
+    bool current() const { return written && !changed; }
   } page_format_;
-  static_assert(sizeof(PageFormat) == sizeof(uint16_t));
   bool at_page_start_ = true;
   bool after_line_end_ = true;
   int16_t line_chars_ = 0;
@@ -346,7 +330,7 @@ class Writer {
   int32_t tab_base_ = kAtLeftMargin;
   // What the next soft return to the file writes: 0Dh, or the code of a
   // hyphen at the line end (AAh, ADh) that stands for the hyphen and it.
-  static constexpr uint8_t kSoftReturn = 0x0D;
+  static constexpr uint8_t kSoftReturn = wp5::kSoftReturn;
   uint8_t soft_return_code_ = kSoftReturn;
   // The names of the document's fonts without a letter, by number, from its
   // font list comment lines.

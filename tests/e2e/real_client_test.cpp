@@ -16,6 +16,7 @@
 
 #include "e2e/formatting_support.h"
 #include "e2e/qlx2wp_support.h"
+#include "formats/wp5.h"
 
 namespace formatting_e2e {
 namespace {
@@ -88,7 +89,6 @@ class OfficeRun {
 // byte inside a code's data is taken for one.
 bool sets_justification(const std::string& doc) {
   if (doc.size() < 16) return false;
-  static constexpr uint8_t kFixedSize[16] = {4, 9, 11, 3, 3, 5, 6, 7, 1, 1, 1, 1, 1, 1, 1, 1};
   size_t p = static_cast<uint8_t>(doc[4]) | static_cast<uint8_t>(doc[5]) << 8 |
              static_cast<size_t>(static_cast<uint8_t>(doc[6])) << 16;
   while (p < doc.size()) {
@@ -98,8 +98,8 @@ bool sets_justification(const std::string& doc) {
       if (p + 4 > doc.size()) return false;
       if (b == 0xD0 && doc[p + 1] == 6) return true;
       p += 4 + (static_cast<uint8_t>(doc[p + 2]) | static_cast<uint8_t>(doc[p + 3]) << 8);
-    } else if (b >= 0xC0) {
-      p += kFixedSize[b - 0xC0];
+    } else if (formats::wp5::is_defined_fixed_code(b)) {
+      p += formats::wp5::fixed_code_size(b);
     } else {
       ++p;
     }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "formats/wp5.h"
+
 namespace wpbuild {
 
 namespace {
@@ -66,38 +68,49 @@ Bytes fixed_code(uint8_t code, const Bytes& middle) {
   return Bytes{code} + middle + Bytes{code};
 }
 
+namespace {
+
+namespace wp5 = formats::wp5;
+
+// A fixed-length code that WordPerfect defines: the middle bytes given, then
+// zeros up to the code's size.
+Bytes defined_code(uint8_t code, Bytes middle) {
+  middle.resize(wp5::fixed_code_size(code) - 2u, 0);
+  return fixed_code(code, middle);
+}
+
+}  // namespace
+
 Bytes extended_character(uint8_t set, uint8_t number) {
-  return fixed_code(0xC0, {number, set});
+  return defined_code(wp5::kExtendedCharacter, {number, set});
 }
 
 Bytes tab_code(uint8_t flags, uint16_t position) {
-  Bytes middle(7, 0);
-  middle[0] = flags;
-  put_word(middle, 3, position);  // offset 4 of the code
-  return fixed_code(0xC1, middle);
+  Bytes code = defined_code(wp5::kTab, {flags});
+  put_word(code, 4, position);
+  return code;
 }
 
 Bytes indent_code(uint8_t flags, uint16_t position) {
-  Bytes middle(9, 0);
-  middle[0] = flags;
-  put_word(middle, 5, position);  // offset 6 of the code
-  return fixed_code(0xC2, middle);
+  Bytes code = defined_code(wp5::kIndent, {flags});
+  put_word(code, 6, position);
+  return code;
 }
 
 Bytes attribute_on(uint8_t attribute) {
-  return fixed_code(0xC3, {attribute});
+  return defined_code(wp5::kAttributeOn, {attribute});
 }
 Bytes attribute_off(uint8_t attribute) {
-  return fixed_code(0xC4, {attribute});
+  return defined_code(wp5::kAttributeOff, {attribute});
 }
 Bytes block_protect(uint8_t flags) {
-  return fixed_code(0xC5, {flags, 0, 0});
+  return defined_code(wp5::kBlockProtect, {flags});
 }
 Bytes end_of_indent() {
-  return fixed_code(0xC6, Bytes(4, 0));
+  return defined_code(wp5::kEndOfIndent, {});
 }
 Bytes hyphenation_display() {
-  return fixed_code(0xC7, Bytes(5, 0));
+  return defined_code(wp5::kHyphenationDisplay, {});
 }
 
 VariableCode::VariableCode(uint8_t group, uint8_t subfunction, uint32_t size) : bytes_(size, 0) {

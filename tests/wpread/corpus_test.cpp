@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "formats/wp5.h"
 #include "reader_harness.h"
 
 namespace wpread_test {
@@ -35,14 +36,13 @@ uint32_t dword(const Bytes& b, size_t at) {
 // bytes below C0h, fixed-length codes C0h-C7h, variable-length codes by their
 // length word. Maps each item's start to its end.
 std::map<uint64_t, uint64_t> walk_codes(const Bytes& file, uint64_t start) {
-  static constexpr uint32_t kFixedLengths[8] = {4, 9, 11, 3, 3, 5, 6, 7};
   std::map<uint64_t, uint64_t> items;
   uint64_t at = start;
   while (at < file.size()) {
     uint8_t b = file[at];
     uint64_t size = 1;
-    if (b >= 0xC0 && b <= 0xC7) {
-      size = kFixedLengths[b - 0xC0];
+    if (formats::wp5::is_defined_fixed_code(b)) {
+      size = formats::wp5::fixed_code_size(b);
     } else if (b >= 0xD0 && at + 3 < file.size()) {
       size = (uint32_t{file[at + 2]} | uint32_t{file[at + 3]} << 8) + 4u;
     }

@@ -17,6 +17,7 @@
 #include "console/memory_console.h"
 #include "fonts/font_file.h"
 #include "fonts/font_table.h"
+#include "formats/wp5.h"
 #include "qlxread/reader.h"
 #include "shell/report.h"
 #include "wpwrite/wp_codes.h"
@@ -48,13 +49,12 @@ struct Found {
 // The variable-length codes at the top level of bytes[from, to) (fixed-length
 // codes and text are stepped over).
 std::vector<Found> codes_in(const Bytes& b, size_t from, size_t to) {
-  static constexpr uint8_t kFixed[8] = {4, 9, 11, 3, 3, 5, 6, 7};
   std::vector<Found> found;
   size_t i = from;
   while (i < to) {
     const uint8_t c = b[i];
-    if (c >= 0xC0 && c <= 0xC7) {
-      i += kFixed[c - 0xC0];
+    if (formats::wp5::is_defined_fixed_code(c)) {
+      i += formats::wp5::fixed_code_size(c);
     } else if (c >= 0xD0 && i + 4 <= to) {
       const size_t n = b[i + 2] | (b[i + 3] << 8);
       if (i + 4 + n > to || n < 4) break;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/wp5.h"
 #include "support/wp_builder.h"
 
 namespace wpwrite_test {
@@ -69,12 +70,11 @@ inline Bytes read_file(const std::string& path) {
 // closes with its own length, subfunction and code byte, and no code runs
 // past the end. Returns the offset of the first fault, or -1.
 inline long first_malformed_code(const Bytes& b, size_t start) {
-  static constexpr uint8_t kFixed[8] = {4, 9, 11, 3, 3, 5, 6, 7};
   size_t i = start;
   while (i < b.size()) {
     uint8_t c = b[i];
-    if (c >= 0xC0 && c <= 0xC7) {
-      size_t n = kFixed[c - 0xC0];
+    if (formats::wp5::is_defined_fixed_code(c)) {
+      size_t n = formats::wp5::fixed_code_size(c);
       if (i + n > b.size() || b[i + n - 1] != c) return static_cast<long>(i);
       i += n;
     } else if (c >= 0xD0) {
