@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "console/vector16.h"
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 
 namespace qlxread::scan {
 

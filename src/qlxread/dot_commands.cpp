@@ -4,7 +4,7 @@
 // header and footer lines, and .+ and .-, keep the rest of the line as input.
 #include <algorithm>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {

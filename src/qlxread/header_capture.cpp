@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {

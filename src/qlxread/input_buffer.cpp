@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "formats/utf8.h"
 #include "qlxread/reader.h"
 

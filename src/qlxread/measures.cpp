@@ -3,7 +3,7 @@
 // p points, u 1/97200 inch); without a unit it counts lines, lines per inch
 // or columns, depending on the command. Results are in 1/1200 inch, computed
 // in 32 bits and kept to 16.
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {

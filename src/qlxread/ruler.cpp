@@ -1,7 +1,7 @@
 // Ruler lines: Ctrl-K and a row of filler bytes in which upper-case letters
 // set the margins, the paragraph indent, the alignment, word wrap and (after
 // "@") the pitch at their column.
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {

@@ -8,7 +8,7 @@
 
 #include "formats/utf8.h"
 #include "qlxread/byte_scan.h"
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {

@@ -1,7 +1,7 @@
 // The writer's per-document sequence and its dispatcher: one action per
 // conversion event, and the writing of body text, single characters, special
 // bytes and page breaks.
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {

@@ -1,6 +1,6 @@
 // Headers and footers collected into .H/.F lines, page numbers, footnotes and
 // endnotes framed by .DB/.DE and .DQ, and the index, contents and list marks.
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {

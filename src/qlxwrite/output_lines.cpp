@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {

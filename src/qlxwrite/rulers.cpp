@@ -3,7 +3,7 @@
 // whenever it differs from the last one written, with its .XI:/.XJ: offsets.
 #include <cstring>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {

@@ -1,7 +1,7 @@
 // Positioning inside a line (tabs, centred and flush-right runs, table cells)
 // turned into spaces, held text and tab-stop markers, and the dot-command
 // lines of the page layout.
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {

@@ -23,7 +23,7 @@
 #include "console/files.h"
 #include "console/vector16.h"
 #include "fonts/font_table.h"
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "shell/report.h"
 #include "wpread/event.h"
 
