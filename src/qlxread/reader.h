@@ -69,38 +69,17 @@ class Reader {
   // holds tab-stop markers, that line prepared and ST_TAB_STOPS.
   void start_document();
   // Reads the next construct and fills record(); ST_END when no data is left,
-  // and then only, it returns false.
-  //
-  // Most states come with nothing pending, outside a header or footer
-  // capture and with the buffer holding a whole window past the position:
-  // they are read straight away, and the window is that whole window.
-  // Otherwise (the last window of the file among them) next_state_pending
-  // takes the same steps with the pending work (and the read ahead of the
-  // input) in its place among them. Inline, as text runs, most of the
-  // states, then need no call of their own before the scan.
-  // Only next_state_pending hands on ST_END: the states read straight away
-  // return true, so that the conversion loop asks nothing after them.
+  // and then only, it returns false. Mostly nothing is pending and the
+  // buffer holds a whole window past the position: the construct is read
+  // straight away. Otherwise next_state_pending does the pending work (and
+  // the read ahead of the input) first.
   bool next_state() {
     if (pending_.any() || position_ + kWindowBytes > filled_) {
       next_state_pending();
       return record_.state != ST_END;
     }
     window_end_ = position_ + kWindowBytes;
-    const uint8_t b = buffer_[position_];
-    // A text run sets its state, text and length itself, whatever it finds:
-    // the clear of the record is for the other constructs.
-    if (scan::kTextByte[b]) {
-      plain_text_run();
-      return true;
-    }
-    // A CR LF, the line end, is the next most common construct: it goes to
-    // plain_end_of_line straight away, which sets the state on every path. (The
-    // window holds the byte after the position, as it holds a whole window.)
-    if (b == qlx::kCr && buffer_[position_ + 1] == qlx::kLf) {
-      plain_end_of_line();
-      return true;
-    }
-    read_other_construct(b);
+    read_construct(buffer_[position_]);
     return true;
   }
 
@@ -164,8 +143,8 @@ class Reader {
 
   // tokenizer.cpp
   void next_state_pending();
-  void read_other_construct(uint8_t b);
-  inline void read_construct(uint8_t b);
+  // The construct that begins with b, the byte at the position.
+  void read_construct(uint8_t b);
   // Out of line, and reached by a tail call: code page 437 text never takes it.
   [[gnu::noinline]] void read_utf8_character(uint8_t b);
   // A code page 437 byte 128-255 that is an extended character.
@@ -183,10 +162,6 @@ class Reader {
   }
   void note_number_rule();
   void read_text_run();
-  void plain_text_run();
-  // The steps of both: kPlain for plain_text_run.
-  template <bool kPlain>
-  inline void text_run_steps();
   void read_header_text_run(size_t p);
   inline void drop_space_before_line_end(size_t p);
   inline void finish_text_run(size_t p, size_t n);
@@ -200,15 +175,15 @@ class Reader {
 
   // line_end.cpp
   bool end_of_line();
-  void plain_end_of_line();
-  // The steps of both: kPlain for plain_end_of_line.
-  template <bool kPlain>
-  inline bool end_of_line_steps();
-  bool end_of_line_in_full(size_t next_start, const scan::LineScan& next_line);
   inline void finish_line_end(bool soft);
   void end_of_command_line();
   size_t next_line_start() const;
   size_t count_spaces(size_t from) const;
+  bool blank_at(size_t p) const;
+  // An E or G ruler: the lines hang, and a tab is an indent.
+  bool hanging_margin() const {
+    return layout_.margin_kind == kMarginHangingE || layout_.margin_kind == kMarginHangingG;
+  }
   bool next_line_has_ek(size_t line_start, size_t lf, size_t& ctrl_k) const;
   void hanging_indent_step(size_t line_start);
 
@@ -218,10 +193,6 @@ class Reader {
   // line end asks.
   scan::LineScan scan_line_at(size_t line_start) const {
     if (line_start >= window_end_) return {window_end_, false, false};
-    return scan_line_in_window(line_start);
-  }
-  // scan_line_at for a line that starts inside the window.
-  scan::LineScan scan_line_in_window(size_t line_start) const {
     scan::LineScan line = scan::scan_line(buffer_.data() + line_start, window_end_ - line_start);
     line.lf += line_start;
     return line;

@@ -60,18 +60,18 @@ void Reader::read_ruler() {
         break;
       case 'L':
       case 'K':
-        layout_.margin_kind = 11;
+        layout_.margin_kind = kMarginPlain;
         layout_.left_column = c;
         break;
       case 'E':
       case 'G':
-        layout_.margin_kind = b == 'E' ? 6 : 7;
+        layout_.margin_kind = b == 'E' ? kMarginHangingE : kMarginHangingG;
         layout_.left_column = c;
         layout_.first_line_indent = first_line_measure();
         break;
       case 'H':
       case 'I':
-        layout_.margin_kind = b == 'H' ? 8 : 9;
+        layout_.margin_kind = b == 'H' ? kMarginFollowH : kMarginFollowI;
         layout_.left_column = 0;
         layout_.paragraph_column = 0;
         remeasure_pending_ = true;

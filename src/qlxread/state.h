@@ -110,13 +110,23 @@ struct StateRecord {
   int16_t values2[40] = {};  // values2[0] the second value; values2[2] the alignment
 };
 
+// How the margin of a ruler's lines is kept: the letter of the ruler's margin
+// column. The numbers are those handed on in LayoutSettings::margin_kind.
+enum MarginKind : int16_t {
+  kMarginHangingE = 6,  // E: hanging lines, a tab is an indent
+  kMarginHangingG = 7,  // G: as E
+  kMarginFollowH = 8,   // H: the margin follows the indentation of the text
+  kMarginFollowI = 9,   // I: as H
+  kMarginPlain = 11,    // L or K: a fixed left margin
+};
+
 // Layout settings, set by the reader (rulers, dot commands) and read by the
 // writer. "kept" fields persist across the files of a batch.
 struct LayoutSettings {
   int16_t left_column = 0;
   int16_t right_column = 78;
   int16_t first_line_indent = 0;
-  int16_t margin_kind = 11;  // 11 L/K, 6 E, 7 G, 8 H, 9 I
+  int16_t margin_kind = kMarginPlain;  // a MarginKind
   int16_t paragraph_column = 0;
   int16_t top_margin = 0;
   int16_t bottom_margin = 0;
