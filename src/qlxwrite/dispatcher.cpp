@@ -49,12 +49,22 @@ std::string_view Writer::event_text() const {
   return text_of(*ev_);
 }
 
-// Every event but text, line ends, attribute switches, hyphens and extended
-// characters, which dispatch_event hands on itself.
-void Writer::dispatch_other_event(const wpread::EventRecord& event) {
+void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
   const int16_t e = event.event;
   ev_ = &event;
   switch (e) {
+    case ev::attribute_on ... ev::attribute_on + 15:
+      attribute_switch_on(e - ev::attribute_on);
+      break;
+    case ev::attribute_off ... ev::attribute_off + 15:
+      attribute_switch_off(e - ev::attribute_off);
+      break;
+    case ev::hyphen:
+      hard_hyphen();
+      break;
+    case ev::extended_character:
+      write_character(static_cast<uint8_t>(event.value[0]));
+      break;
     case ev::hard_return:
       s_.paragraph_start = true;
       s_.hard_return_pending = true;
@@ -277,11 +287,13 @@ void Writer::dispatch_other_event(const wpread::EventRecord& event) {
   ev_ = &no_event_;
 }
 
-void Writer::write_text_aside(const uint8_t* p, size_t size) {
-  const auto n = static_cast<int16_t>(size);
+// The text of a header or footer, or of an entry being collected, goes to
+// those (true when it goes there only); the first text of the document
+// writes out the lines collected before it.
+bool Writer::text_collected(const uint8_t* p, size_t size) {
   if (s_.rare.header_mode != HeaderMode::none) {
     header_append(p, size);
-    return;
+    return true;
   }
   if (s_.rare.in_toc_entry) {
     contents_prefix();
@@ -290,22 +302,25 @@ void Writer::write_text_aside(const uint8_t* p, size_t size) {
   if (s_.rare.in_list_entry) pend_bytes(p, size);
   if (s_.rare.in_index_entry) {
     pend_bytes(p, size);
-    return;
+    return true;
   }
   if (s_.rare.no_text_yet && !s_.rare.in_toc_entry && !s_.rare.in_list_entry) {
     flush_pending();
     s_.rare.no_text_yet = false;
   }
-  emit_ruler();
-  if (s_.rare.margins_due) write_margins();
-  write_out(s_.fonts_off);
+  return false;
+}
+
+// The text of an indent or an aligned run is written or held by those (true);
+// a gap, tab or table cell still owed is padded to in front of it.
+bool Writer::text_aligned(const uint8_t* p, int16_t n) {
   if (s_.rare.indent_active) {
     write_indented_text(p, n);
-    return;
+    return true;
   }
-  if (holding(size)) {
+  if (holding(static_cast<size_t>(n))) {
     held_text_step(p, n);
-    return;
+    return true;
   }
   if (s_.rare.flush_gap != 0) {
     pad_after_text(static_cast<int16_t>(s_.rare.flush_gap - n), !s_.at_line_start);
@@ -317,14 +332,13 @@ void Writer::write_text_aside(const uint8_t* p, size_t size) {
   }
   if (s_.rare.tab_waiting) tab_action();
   if (s_.rare.cell_waiting) cell_action();
-  write_out(s_.fonts_on);
-  put_bytes(p, size);
-  s_.rare.no_text_yet = false;
-  text_written(n);
+  return false;
 }
 
-// A character other than NUL while one of the rare states is set.
-void Writer::write_character_aside(uint8_t c) {
+void Writer::write_character(uint8_t c) {
+  s_.paragraph_start = false;
+  s_.line_open = true;
+  if (c == 0) return;
   if (s_.rare.header_mode != HeaderMode::none) {
     header_append_byte(c);
     return;
@@ -382,8 +396,7 @@ void Writer::start_body_bytes() {
   s_.line_open = true;
 }
 
-// A hard hyphen while one of the rare states is set.
-void Writer::hard_hyphen_aside() {
+void Writer::hard_hyphen() {
   if (s_.rare.header_mode != HeaderMode::none || s_.rare.in_index_entry) {
     pend_byte(qlx::kHardHyphen);
   } else if (holding(1)) {

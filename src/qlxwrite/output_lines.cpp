@@ -39,7 +39,7 @@ void Writer::put_text(std::string_view s) {
 // left out whole, so that every line that does reach the file is complete.
 // With no line open the collected lines go to the file early instead: nothing
 // else can come between them and their place in the file then.
-void Writer::pend_byte_out_of_line(uint8_t b) {
+void Writer::pend_byte(uint8_t b) {
   if (b == 0) return;
   auto& p = s_.pending_lines;
   if (s_.pending_dropping) {
@@ -59,7 +59,7 @@ void Writer::pend_byte_out_of_line(uint8_t b) {
   if (b == qlx::kLf) s_.pending_line_start = p.size;
 }
 
-void Writer::pend_bytes_one_by_one(const uint8_t* p, size_t n) {
+void Writer::pend_bytes(const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i) pend_byte(p[i]);
 }
 
@@ -145,7 +145,7 @@ void Writer::buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
 // A font byte goes where the text it belongs to goes: into the header text,
 // the pending index or list line, the held aligned run, or, in the body, the
 // buffer of font characters that opens or closes around the next text.
-void Writer::route_aside(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
+void Writer::route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
   if (b == 0) return;
   if (s_.rare.header_mode != HeaderMode::none) {
     header_append_byte(b);
@@ -190,11 +190,6 @@ void Writer::reopen_line_fonts(uint32_t any_on) {
 }
 
 void Writer::end_line() {
-  if (!end_line_quickly()) end_line_in_full();
-}
-
-// The former steps of every line end, in their order.
-void Writer::end_line_in_full() {
   if (s_.rare.header_mode != HeaderMode::none) {
     if (s_.header_empty) {
       pend_empty_header_line();

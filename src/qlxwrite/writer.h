@@ -254,37 +254,18 @@ class Writer {
   // Per document, in this order.
   void reset_writer();
   void write_prologue(std::string_view base_name);
-  // Text and the line end are the most common events: they are tested first,
-  // inline. Their handlers make the record the event being dispatched only on
-  // the paths that may read it. Attribute switches, hyphens and
-  // extended characters, the next most common, are passed on inline too; of
-  // them only an extended character needs a value of the record, its
-  // value[0], which write_character gets as its argument: nothing on their
-  // paths reads the event being dispatched, and none of them is made it, as
-  // every other event is.
-  // Always inline, with the common path of a text in it: the conversion loop
-  // then takes a text with no call and no frame of its own.
-  [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
-    const int16_t e = event.event;
-    if (e == wpread::ev::text) {
+  // Hands the event to its handler. Text and line ends, most of the events,
+  // are told apart here; every other event goes through the one switch of
+  // dispatch_coded_event.
+  void dispatch_event(const wpread::EventRecord& event) {
+    if (event.event == wpread::ev::text) {
       write_text(event);
-    } else if (e == wpread::ev::line_end) {
-      // The common path of a line end reads nothing of the record.
-      if (!end_line_quickly()) {
-        ev_ = &event;
-        end_line_in_full();
-        ev_ = &no_event_;
-      }
-    } else if (static_cast<uint16_t>(e - wpread::ev::attribute_on) < 16) {
-      attribute_switch_on(e - wpread::ev::attribute_on);
-    } else if (static_cast<uint16_t>(e - wpread::ev::attribute_off) < 16) {
-      attribute_switch_off(e - wpread::ev::attribute_off);
-    } else if (e == wpread::ev::hyphen) {
-      hard_hyphen();
-    } else if (e == wpread::ev::extended_character) {
-      write_character(static_cast<uint8_t>(event.value[0]));
+    } else if (event.event == wpread::ev::line_end) {
+      ev_ = &event;
+      end_line();
+      ev_ = &no_event_;
     } else {
-      dispatch_other_event(event);
+      dispatch_coded_event(event);
     }
   }
   void finish_document();
@@ -299,40 +280,11 @@ class Writer {
     if (b != 0 && !output_->put(b)) write_error();
   }
   void put_text(std::string_view s);
-  // Inline: lines are collected a byte at a time, and mostly the byte just
-  // goes at the end of the pending lines. A NUL, a line being left out and a
-  // full buffer are handled by the whole of pend_byte_out_of_line.
-  void pend_byte(uint8_t b) {
-    auto& p = s_.pending_lines;
-    if (b == 0 || s_.pending_dropping || !p.room(1)) {
-      pend_byte_out_of_line(b);
-      return;
-    }
-    p.data[p.size++] = b;
-    if (b == qlx::kLf) s_.pending_line_start = p.size;
-  }
-  void pend_byte_out_of_line(uint8_t b);
-  // Inline: mostly the bytes fit, no line is being left out and they hold no
-  // NUL and no LF; then pend_byte would put each at the end of the pending
-  // lines and change nothing else, and one copy puts them all there. Most
-  // pieces are short literals, whose test and copy the compiler does at once.
-  // An empty piece adds nothing (and may come without bytes: p null).
-  [[gnu::always_inline]] void pend_bytes(const uint8_t* p, size_t n) {
-    if (n == 0) return;
-    auto& pending = s_.pending_lines;
-    if (!s_.pending_dropping && pending.room(n)) {
-      size_t plain = 0;
-      while (plain < n && p[plain] != 0 && p[plain] != qlx::kLf) ++plain;
-      if (plain == n) {
-        std::memcpy(pending.data.data() + pending.size, p, n);
-        pending.size += n;
-        return;
-      }
-    }
-    pend_bytes_one_by_one(p, n);
-  }
-  void pend_bytes_one_by_one(const uint8_t* p, size_t n);
-  [[gnu::always_inline]] void pend_string(std::string_view s) {
+  // The pending lines take b; a NUL is left out, and a line that does not
+  // fit while a text line is open is left out whole.
+  void pend_byte(uint8_t b);
+  void pend_bytes(const uint8_t* p, size_t n);
+  void pend_string(std::string_view s) {
     pend_bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
   }
   void pend_number(int32_t n);
@@ -348,87 +300,38 @@ class Writer {
   void pad_after_text(int16_t n, bool after_text) { pad_spaces(n <= 0 && after_text ? 1 : n); }
   void route_on(uint8_t b) { route(b, s_.fonts_on); }
   void route_off(uint8_t b) { route(b, s_.fonts_off); }
-  // Inline: mostly no rare state is set and the byte goes into the body
-  // buffer; every other byte takes the whole of route_aside.
-  void route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
-    if (b != 0 && !s_.rare.any()) {
-      body_buffer.append(b);
-      s_.line_open = true;
-      return;
-    }
-    route_aside(b, body_buffer);
-  }
-  [[gnu::noinline]] void route_aside(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer);
+  void route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer);
   void end_line();
 
  private:
-  // The common path of end_line: false, having done nothing, where the line
-  // end needs the steps of end_line_in_full.
-  [[gnu::always_inline]] bool end_line_quickly() {
-    // Mostly a line ends in the body with none of the rare states set, nothing
-    // held, collected or still due, and no font on: of all the steps below only
-    // the font buffers, the paragraph end and the CR LF have anything to do then.
-    const uint32_t fonts_on_line = s_.attribute_on.bits | s_.font_change_on.bits |
-                                   s_.style_letter_on.bits | s_.style_attribute_on.bits;
-    // Asked as one OR of the states, each zero exactly when it is clear.
-    const uint64_t any_due = s_.rare.set_bits() | s_.held_text.size | s_.pending_lines.size |
-                             fonts_on_line | uint64_t{s_.skip_line_end} |
-                             uint64_t{s_.size_annotation_due} | uint64_t{format_.table_mode};
-    if (any_due == 0) {
-      s_.annotation_font = 0;
-      write_out(s_.fonts_off);
-      write_out(s_.fonts_on);
-      if (s_.hard_return_pending && s_.column > 0 && !s_.in_note) {
-        put_byte(qlx::kParagraphEnd);
-        s_.paragraph_start = true;
-      }
-      static constexpr uint8_t kCommonLineEnd[] = {qlx::kCr, qlx::kLf};
-      put_without_nul(kCommonLineEnd, sizeof kCommonLineEnd);
-      s_.line_open = false;
-      s_.hard_return_pending = false;
-      s_.column = 0;
-      s_.tab_column = 0;
-      s_.stop_run_column = 0;
-      s_.centre_run_column = 0;
-      s_.at_line_start = true;
-      return true;
-    }
-    return false;
-  }
   // output_lines.cpp, the fonts of a line end that has some on.
-  [[gnu::noinline]] void close_line_fonts(bool change_follows);
-  [[gnu::noinline]] void reopen_line_fonts(uint32_t any_on);
-  // A line end that the common path of end_line does not take.
-  [[gnu::noinline]] void end_line_in_full();
+  void close_line_fonts(bool change_follows);
+  void reopen_line_fonts(uint32_t any_on);
 
   // dispatcher.cpp
-  void dispatch_other_event(const wpread::EventRecord& event);
-  // Inline in dispatch_event: text runs are most of the events, and mostly
-  // the text goes straight to the file: the ruler of a new line and the font
-  // characters go in front of it. The rare states cannot change on the way,
-  // as the ruler and the font buffers touch none of them; nor does anything
-  // on the way read the event record beyond the text.
-  // A text run holds bytes 20h-7Fh only (the reader ends a run at every other
-  // byte and makes a hard hyphen a plain one), so it holds no NUL to leave
-  // out: it goes to the file in one write without a search for one. Nor is
-  // it ever empty or without bytes (event.h): it is taken as it stands.
-  [[gnu::always_inline]] void write_text(const wpread::EventRecord& event) {
+  void dispatch_coded_event(const wpread::EventRecord& event);
+  // A text run: bytes 20h-7Fh only (the reader ends a run at every other byte
+  // and makes a hard hyphen a plain one), never empty. Mostly no rare state is
+  // set and the text goes straight to the file, after the ruler of a new line
+  // and the font characters; the rare states are asked one by one only when
+  // one is set. The ruler and the font buffers change none of them.
+  void write_text(const wpread::EventRecord& event) {
     const uint8_t* const p = event.text;
     const auto size = static_cast<size_t>(event.text_length);
-    if (!s_.rare.any()) {
-      emit_ruler();
-      write_out(s_.fonts_off);
-      write_out(s_.fonts_on);
-      put_without_nul(p, size);
-      text_written(event.text_length);
-      return;
-    }
-    ev_ = &event;
-    write_text_aside(p, size);
-    ev_ = &no_event_;
+    const auto n = static_cast<int16_t>(size);
+    const bool rare = s_.rare.any();
+    if (rare && text_collected(p, size)) return;
+    emit_ruler();
+    if (s_.rare.margins_due) write_margins();
+    write_out(s_.fonts_off);
+    if (rare && text_aligned(p, n)) return;
+    write_out(s_.fonts_on);
+    put_bytes(p, size);
+    s_.rare.no_text_yet = false;
+    text_written(n);
   }
-  // The text of a write_text that one of the rare states turns aside.
-  [[gnu::noinline]] void write_text_aside(const uint8_t* p, size_t size);
+  bool text_collected(const uint8_t* p, size_t size);
+  bool text_aligned(const uint8_t* p, int16_t n);
   // The line state once a text of n bytes has gone to the file.
   void text_written(int16_t n) {
     s_.skip_line_end = false;
@@ -439,41 +342,10 @@ class Writer {
     s_.line_open = true;
     s_.column = static_cast<int16_t>(s_.column + n);
   }
-  // Always inline in dispatch_event: mostly the character goes straight to
-  // the file, as text does (write_text); write_character_aside takes it where
-  // one of the rare states is set.
   // c is the code page 437 byte of the character, 0 where it has none.
-  [[gnu::always_inline]] void write_character(uint8_t c) {
-    s_.paragraph_start = false;
-    s_.line_open = true;
-    if (c == 0) return;
-    if (!s_.rare.any()) {
-      emit_ruler();
-      write_out(s_.fonts_off);
-      write_out(s_.fonts_on);
-      put_byte(c);
-      s_.column = static_cast<int16_t>(s_.column + 1);
-      return;
-    }
-    write_character_aside(c);
-  }
-  [[gnu::noinline]] void write_character_aside(uint8_t c);
+  void write_character(uint8_t c);
   void soft_hyphen();
-  // Always inline in dispatch_event: mostly the hyphen goes straight to the
-  // file, as text does (write_text); hard_hyphen_aside takes it where one of
-  // the rare states is set.
-  [[gnu::always_inline]] void hard_hyphen() {
-    if (!s_.rare.any()) {
-      emit_ruler();
-      s_.line_open = true;
-      write_out(s_.fonts_on);
-      put_byte(qlx::kHardHyphen);
-      s_.column = static_cast<int16_t>(s_.column + 1);
-      return;
-    }
-    hard_hyphen_aside();
-  }
-  [[gnu::noinline]] void hard_hyphen_aside();
+  void hard_hyphen();
   void hard_space();
   void soft_page_break();
   void hard_page_break();
