@@ -49,9 +49,9 @@ std::string_view Writer::event_text() const {
   return text_of(*ev_);
 }
 
+// Every event but text and line ends, with ev_ on it.
 void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
   const int16_t e = event.event;
-  ev_ = &event;
   switch (e) {
     case ev::attribute_on ... ev::attribute_on + 15:
       attribute_switch_on(e - ev::attribute_on);
@@ -284,7 +284,6 @@ void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
       plain_note(e);
       break;
   }
-  ev_ = &no_event_;
 }
 
 // The text of a header or footer, or of an entry being collected, goes to

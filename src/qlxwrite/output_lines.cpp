@@ -189,8 +189,11 @@ void Writer::reopen_line_fonts(uint32_t any_on) {
   }
 }
 
+// Most lines end in the body with none of the rare states set: their steps
+// are asked one by one only when one is set.
 void Writer::end_line() {
-  if (s_.rare.header_mode != HeaderMode::none) {
+  const bool rare = s_.rare.any();
+  if (rare && s_.rare.header_mode != HeaderMode::none) {
     if (s_.header_empty) {
       pend_empty_header_line();
     } else {
@@ -211,7 +214,7 @@ void Writer::end_line() {
     s_.hard_return_pending = false;
     return;
   }
-  if (s_.rare.in_toc_entry || s_.rare.in_list_entry) {
+  if (rare && (s_.rare.in_toc_entry || s_.rare.in_list_entry)) {
     pend_byte(qlx::kCr);
     pend_byte(qlx::kLf);
   }
@@ -234,12 +237,12 @@ void Writer::end_line() {
   if ((s_.font_change_on.bits | s_.style_letter_on.bits) != 0) close_line_fonts(change_follows);
   s_.size_annotation_due = false;
   s_.annotation_font = 0;
-  if (s_.rare.margins_due && (s_.hard_return_pending || s_.page_start)) write_margins();
+  if (rare && s_.rare.margins_due && (s_.hard_return_pending || s_.page_start)) write_margins();
   write_out(s_.fonts_off);
   write_out(s_.fonts_on);
-  if (!s_.line_open) flush_pending();
-  if (s_.hard_return_pending && s_.column > 0 && !s_.in_note && !s_.rare.in_toc_entry &&
-      !s_.rare.in_index_entry && !s_.rare.in_list_entry) {
+  if (!s_.line_open && !s_.pending_lines.empty()) flush_pending();
+  if (s_.hard_return_pending && s_.column > 0 && !s_.in_note &&
+      !(rare && (s_.rare.in_toc_entry || s_.rare.in_index_entry || s_.rare.in_list_entry))) {
     put_byte(qlx::kParagraphEnd);
     s_.paragraph_start = true;
   }
@@ -265,18 +268,20 @@ void Writer::end_line() {
   s_.line_open = false;
   s_.hard_return_pending = false;
   s_.column = 0;
-  s_.rare.tab_waiting = false;
   s_.tab_column = 0;
-  // A flush-right or centring gap that no text took up (the code stood last
-  // in its line) belongs to this line; kept, it would push the first text of
-  // the next line to the right.
-  s_.rare.flush_gap = 0;
-  s_.rare.centre_gap = 0;
-  s_.rare.stop_run_open = false;
   s_.stop_run_column = 0;
-  s_.rare.centre_run_open = false;
   s_.centre_run_column = 0;
   s_.at_line_start = true;
+  if (rare) {
+    s_.rare.tab_waiting = false;
+    // A flush-right or centring gap that no text took up (the code stood
+    // last in its line) belongs to this line; kept, it would push the first
+    // text of the next line to the right.
+    s_.rare.flush_gap = 0;
+    s_.rare.centre_gap = 0;
+    s_.rare.stop_run_open = false;
+    s_.rare.centre_run_open = false;
+  }
 }
 
 }  // namespace qlxwrite

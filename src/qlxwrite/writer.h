@@ -260,13 +260,15 @@ class Writer {
   void dispatch_event(const wpread::EventRecord& event) {
     if (event.event == wpread::ev::text) {
       write_text(event);
-    } else if (event.event == wpread::ev::line_end) {
-      ev_ = &event;
+      return;
+    }
+    ev_ = &event;
+    if (event.event == wpread::ev::line_end) {
       end_line();
-      ev_ = &no_event_;
     } else {
       dispatch_coded_event(event);
     }
+    ev_ = &no_event_;
   }
   void finish_document();
 
