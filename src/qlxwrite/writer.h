@@ -92,14 +92,12 @@ struct LetterFlags {
   void clear() { bits = 0; }
 };
 
-// The WordPerfect attribute number of each attribute row of the font table.
-constexpr int kRowAttribute[fonts::kAttributeRows] = {12, 15, 4,  3, 0, 1,  2,  5,
-                                                      8,  6,  13, 7, 9, 14, 10, 11};
-
-// The reverse: the attribute row of each WordPerfect attribute number 0-15.
+// The attribute row of each WordPerfect attribute number 0-15: the reverse
+// of fonts::kAttributeNumber.
 constexpr std::array<int8_t, 16> make_attribute_rows() {
   std::array<int8_t, 16> rows{};
-  for (int r = 0; r < fonts::kAttributeRows; ++r) rows[kRowAttribute[r]] = static_cast<int8_t>(r);
+  for (int r = 0; r < fonts::kAttributeRows; ++r)
+    rows[fonts::kAttributeNumber[r]] = static_cast<int8_t>(r);
   return rows;
 }
 constexpr std::array<int8_t, 16> kAttributeRow = make_attribute_rows();
@@ -158,10 +156,9 @@ struct RareStates {
   bool unused = false;
   // A bool is stored as 0 or 1 and HeaderMode::none is 0: the words are not
   // both zero exactly when a state is set.
-  bool any() const { return set_bits() != 0; }
-  uint64_t set_bits() const {
+  bool any() const {
     const auto words = std::bit_cast<std::array<uint64_t, 2>>(*this);
-    return words[0] | words[1];
+    return (words[0] | words[1]) != 0;
   }
 };
 static_assert(sizeof(RareStates) == 2 * sizeof(uint64_t));
