@@ -184,7 +184,7 @@ bool Reader::end_of_line() {
 // text. Inside a header or footer line the capture ends the line itself.
 void Reader::end_of_command_line() {
   const size_t lf = find_lf(position_);
-  if (lf >= window_end_ && pending_.capture_phase == 0 &&
+  if (lf >= window_end_ && pending_.capture_phase == kCaptureNone &&
       !(window_end_ == filled_ && end_reached_)) {
     pending_.skip_line = true;
     position_ = window_end_;

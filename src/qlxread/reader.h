@@ -57,6 +57,24 @@ struct HeaderFooterSettings {
   bool footer_return_skip = false;
 };
 
+// The steps of the capture of a header or footer line, in their order. The
+// line's "..." and "+++" markers part it into a left, a centre and a right
+// part; each part is read by the tokenizer up to a cut, and the steps between
+// hand on where the parts begin and end.
+enum CapturePhase : uint8_t {
+  kCaptureNone = 0,         // no capture runs
+  kCaptureLine = 1,         // find the line's markers and which parts it has
+  kCaptureLeft = 2,         // cut the line after the left part, which is read next
+  kCaptureCentreBegin = 3,  // hand on the centre part's beginning
+  kCaptureCentre = 4,       // cut the line after the centre part, read next
+  kCaptureCentreEnd = 5,    // hand on the centre part's end
+  kCaptureRightBegin = 6,   // hand on the right part's beginning
+  kCaptureRight = 7,        // cut the line at its end, the right part read next
+  kCaptureRightEnd = 8,     // hand on the right part's end
+  kCaptureLineEnd = 9,      // step over the rest of the line, a hard return
+  kCaptureNextLine = 10,    // whether the next .H (.F) line goes on with it
+};
+
 class Reader {
  public:
   Reader(shell::Messages& messages, fonts::FontTable& table, fonts::LetterTable& letters);
@@ -234,7 +252,7 @@ class Reader {
   // measures.cpp
   void step_and_skip(bool step_first);
   int16_t read_integer();
-  void read_number(int16_t& whole, int32_t& hundredths);
+  int read_number(int16_t& whole, int32_t& hundredths);
   int16_t read_measure(bool line_spacing);
   int16_t read_offset();
 
@@ -313,9 +331,9 @@ class Reader {
     // A command line longer than the window: the rest of it, up to its LF, is
     // stepped over before anything else is read.
     bool skip_line = false;
-    // The step of the header or footer capture under way (1 to 10), 0 for
-    // none: while one runs, each construct is read with the capture's checks.
-    uint8_t capture_phase = 0;
+    // The step of the header or footer capture under way (a CapturePhase):
+    // while one runs, each construct is read with the capture's checks.
+    uint8_t capture_phase = kCaptureNone;
     // Never set: they fill the fields up to eight bytes, read as one word.
     bool unused[2] = {};
     // A bool is stored as 0 or 1: the word is not zero exactly when a flag is

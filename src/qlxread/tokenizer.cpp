@@ -122,7 +122,7 @@ void Reader::next_state_pending() {
   // A construct inside a header part that jumped over the cut (a dot command
   // or a line end in the part's text) would leave the cut byte unrestored:
   // go back to the cut so that the capture goes on from there.
-  if (pending_.capture_phase != 0 && capture_.cut_pending && position_ > capture_.cut_index) {
+  if (pending_.capture_phase != kCaptureNone && capture_.cut_pending && position_ > capture_.cut_index) {
     if (buffer_[capture_.cut_index] == 0) {
       position_ = capture_.cut_index;
     } else {
@@ -144,7 +144,7 @@ void Reader::next_state_pending() {
     }
     return;
   }
-  if (pending_.capture_phase != 0 && capture_.due) {
+  if (pending_.capture_phase != kCaptureNone && capture_.due) {
     run_capture_phase();
     return;
   }
@@ -169,7 +169,7 @@ void Reader::dispatch_control(uint8_t b) {
     case 0:
       // During a header or footer capture the 0 byte is the cut that ends the
       // part being read.
-      if (pending_.capture_phase != 0 && capture_.cut_pending && capture_.cut_index == position_) {
+      if (pending_.capture_phase != kCaptureNone && capture_.cut_pending && capture_.cut_index == position_) {
         restore_step();
         return;
       }
@@ -291,7 +291,7 @@ void Reader::read_text_run() {
       ++spaces;
     // A paragraph whose first line starts left of the margin is an outdent.
     if (layout_.paragraph_column < left && previous_end_was_hard_ && layout_.margin_kind == kMarginPlain &&
-        !tab_marker_line_ && pending_.capture_phase == 0 &&
+        !tab_marker_line_ && pending_.capture_phase == kCaptureNone &&
         static_cast<int>(spaces) < left && p + spaces < window_end_ &&
         buffer_[p + spaces] != qlx::kCtrlK) {
       at_line_start_ = false;
@@ -314,7 +314,7 @@ void Reader::read_text_run() {
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
   // the run. Outside header and footer text that is all: one scan finds the
   // byte that ends the run, but for a "<" (a font reference, or text).
-  if (pending_.capture_phase != 0) {
+  if (pending_.capture_phase != kCaptureNone) {
     record_.length = 0;
     read_header_text_run(p);
     return;
