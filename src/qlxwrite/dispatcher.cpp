@@ -10,7 +10,7 @@ namespace ev = wpread::ev;
 
 Writer::Writer(shell::Messages& messages, fonts::FontTable& table, fonts::DocumentFontList& fonts,
                wpread::SharedFormat& format)
-    : messages_(messages), table_(table), fonts_(fonts), format_(format), ev_(&no_event_) {}
+    : messages_(messages), table_(table), fonts_(fonts), format_(format) {}
 
 void Writer::reset_writer() {
   // Made by its member initializers alone (WriterState{} would clear every
@@ -19,7 +19,6 @@ void Writer::reset_writer() {
   s_ = fresh;
   format_ = wpread::SharedFormat{};
   base_name_.clear();
-  ev_ = &no_event_;
 }
 
 void Writer::write_prologue(std::string_view base_name) {
@@ -29,9 +28,8 @@ void Writer::write_prologue(std::string_view base_name) {
 }
 
 void Writer::finish_document() {
-  ev_ = &no_event_;
   write_out_held();
-  if (s_.line_open) end_line();
+  if (s_.line_open) end_line(kNoEvent);
   // Lines still collected here belong to a construct the document never
   // closed (a header or a mark cut off by the end of the file); they are kept.
   if (!s_.pending_lines.empty()) {
@@ -45,11 +43,8 @@ void Writer::finish_document() {
   if (!output_->flush()) messages_.report("Error writing to output (QLX) file", true);
 }
 
-std::string_view Writer::event_text() const {
-  return text_of(*ev_);
-}
 
-// Every event but text and line ends, with ev_ on it.
+// Every event but text and line ends.
 void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
   const int16_t e = event.event;
   switch (e) {
@@ -68,20 +63,20 @@ void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
     case ev::hard_return:
       s_.paragraph_start = true;
       s_.hard_return_pending = true;
-      end_line();
+      end_line(event);
       break;
     case ev::tab_left:
     case ev::tab_decimal:
-      tab_to_column();
+      tab_to_column(event);
       break;
     case ev::page_number:
       page_number();
       break;
     case ev::soft_page:
-      soft_page_break();
+      soft_page_break(event);
       break;
     case ev::hard_page:
-      hard_page_break();
+      hard_page_break(event);
       break;
     case ev::justify_on:
       set_justification('J');
@@ -93,35 +88,35 @@ void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
       soft_hyphen();
       break;
     case ev::tab_center:
-      tab_stop_run();
+      tab_stop_run(event);
       break;
     case ev::center_on_margins:
-      centre_run();
+      centre_run(event);
       break;
     case ev::tab_right:
-      right_tab();
+      right_tab(event);
       break;
     case ev::end_of_aligned_text:
-      end_of_aligned_text();
+      end_of_aligned_text(event);
       break;
     case ev::hard_hyphen_line_end:
     case ev::hard_hyphen_page_end:
       put_byte(qlx::kHyphen);
-      end_line();
+      end_line(event);
       break;
     case ev::soft_hyphen_line_end:
     case ev::soft_hyphen_page_end:
       put_byte(qlx::kSoftHyphen);
-      end_line();
+      end_line(event);
       break;
     case ev::end_of_indent:
       end_of_indent();
       break;
     case ev::indent:
-      left_indent();
+      left_indent(event);
       break;
     case ev::indent_left_right:
-      left_right_indent();
+      left_right_indent(event);
       break;
     case ev::block_protect:
     case ev::conditional_end_of_page:
@@ -129,65 +124,65 @@ void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
     case ev::page_side:
     case ev::widow_orphan_on:
     case ev::widow_orphan_off:
-      layout_line();
+      layout_line(event);
       break;
     case ev::unknown_code:
-      unknown_code();
+      unknown_code(event);
       break;
     case ev::line_height:
       spacing_lines(
           static_cast<int16_t>(static_cast<int16_t>(event.value[0] * format_.line_spacing) / 10));
       break;
     case ev::margins:
-      set_margins();
+      set_margins(event);
       break;
     case ev::tab_set:
-      tab_set();
+      tab_set(event);
       break;
     case ev::line_spacing:
       spacing_lines(static_cast<int16_t>(event.value[0] / 10));
       break;
     case ev::top_bottom_margins:
-      top_bottom_margins();
+      top_bottom_margins(event);
       break;
     case ev::suppress_page_format:
-      suppress_page_format();
+      suppress_page_format(event);
       break;
     case ev::page_number_position:
-      page_number_position();
+      page_number_position(event);
       break;
     case ev::paper_size:
-      paper_size();
+      paper_size(event);
       break;
     case ev::font_change:
-      font_change();
+      font_change(event);
       break;
     case ev::column_definition:
-      column_definition();
+      column_definition(event);
       break;
     case ev::flush_right:
-      flush_right();
+      flush_right(event);
       break;
     case ev::page_number_set:
-      page_number_set();
+      page_number_set(event);
       break;
     case ev::header_footer_begin:
-      header_footer_begin();
+      header_footer_begin(event);
       break;
     case ev::header_footer_end:
       header_footer_end();
       break;
     case ev::footnote_begin:
-      footnote_begin();
+      footnote_begin(event);
       break;
     case ev::note_end:
-      note_end();
+      note_end(event);
       break;
     case ev::endnote_begin:
-      endnote_begin();
+      endnote_begin(event);
       break;
     case ev::toc_mark_begin:
-      toc_mark_begin();
+      toc_mark_begin(event);
       break;
     case ev::toc_mark_end:
       toc_mark_end();
@@ -199,19 +194,19 @@ void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
       list_mark_end();
       break;
     case ev::index_entry:
-      index_entry();
+      index_entry(event);
       break;
     case ev::endnote_placement:
       endnote_placement();
       break;
     case ev::generate_text:
-      generate_text();
+      generate_text(event);
       break;
     case ev::printer_command:
-      printer_command();
+      printer_command(event);
       break;
     case ev::comment:
-      comment();
+      comment(event);
       break;
     case ev::columns_on:
       columns_on();
@@ -226,23 +221,23 @@ void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
       break;
     }
     case ev::header_footer_off:
-      header_footer_off();
+      header_footer_off(event);
       break;
     case ev::footnote_options:
     case ev::endnote_options:
-      note_options();
+      note_options(event);
       break;
     case ev::table_of_authority:
-      table_of_authority();
+      table_of_authority(event);
       break;
     case ev::date_format:
       date_format();
       break;
     case ev::style_font_on:
-      style_font_on();
+      style_font_on(event);
       break;
     case ev::style_font_off:
-      style_font_off();
+      style_font_off(event);
       break;
     case ev::style_begin:
       style_note("Untranslatable feature: Begin style");
@@ -251,32 +246,32 @@ void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
       style_note("Untranslatable feature: End style");
       break;
     case ev::center_on_position:
-      center_on_position();
+      center_on_position(event);
       break;
     case ev::table_end:
-      table_end();
+      table_end(event);
       break;
     case ev::single_indent_line:
-      single_indent_line();
+      single_indent_line(event);
       break;
     case ev::hard_space:
       hard_space();
       break;
     case ev::hard_return_soft_page:
       s_.hard_return_pending = true;
-      soft_page_break();
+      soft_page_break(event);
       break;
     case ev::table_definition:
-      table_definition();
+      table_definition(event);
       break;
     case ev::table_cell:
-      table_cell();
+      table_cell(event);
       break;
     case ev::index_entry_end:
       index_entry_end();
       break;
     case ev::style_global_font:
-      style_global_font();
+      style_global_font(event);
       break;
     default:
       // The untranslatable features that are only noted; nothing for
@@ -421,24 +416,24 @@ void Writer::hard_space() {
   route_on(qlx::kHardSpace);
 }
 
-void Writer::soft_page_break() {
-  if (s_.line_open) end_line();
+void Writer::soft_page_break(const wpread::EventRecord& event) {
+  if (s_.line_open) end_line(event);
   s_.page_start = true;
   route_on(qlx::kFormFeed);
-  end_line();
+  end_line(event);
   next_column();
 }
 
-void Writer::hard_page_break() {
+void Writer::hard_page_break(const wpread::EventRecord& event) {
   s_.page_start = true;
   if (s_.line_open) {
-    end_line();
+    end_line(event);
   } else if (!s_.pending_lines.empty()) {
     flush_pending();
   }
   route_on(qlx::kFormFeed);
   route_on(qlx::kCtrlO);
-  end_line();
+  end_line(event);
   next_column();
 }
 

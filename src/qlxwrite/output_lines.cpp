@@ -191,7 +191,7 @@ void Writer::reopen_line_fonts(uint32_t any_on) {
 
 // Most lines end in the body with none of the rare states set: their steps
 // are asked one by one only when one is set.
-void Writer::end_line() {
+void Writer::end_line(const wpread::EventRecord& event) {
   const bool rare = s_.rare.any();
   if (rare && s_.rare.header_mode != HeaderMode::none) {
     if (s_.header_empty) {
@@ -224,7 +224,7 @@ void Writer::end_line() {
   // the runs end here. Kept for a later run's end, it would be written into
   // another line, run together with that line's text.
   write_out_held();
-  const bool change_follows = ev_->value[0] != 0;
+  const bool change_follows = event.value[0] != 0;
   if (s_.size_annotation_due && !change_follows) {
     pend_dot('.');
     pend_string("R:<<0");

@@ -259,13 +259,11 @@ class Writer {
       write_text(event);
       return;
     }
-    ev_ = &event;
     if (event.event == wpread::ev::line_end) {
-      end_line();
+      end_line(event);
     } else {
       dispatch_coded_event(event);
     }
-    ev_ = &no_event_;
   }
   void finish_document();
 
@@ -300,7 +298,7 @@ class Writer {
   void route_on(uint8_t b) { route(b, s_.fonts_on); }
   void route_off(uint8_t b) { route(b, s_.fonts_off); }
   void route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer);
-  void end_line();
+  void end_line(const wpread::EventRecord& event);
 
  private:
   // output_lines.cpp, the fonts of a line end that has some on.
@@ -346,8 +344,8 @@ class Writer {
   void soft_hyphen();
   void hard_hyphen();
   void hard_space();
-  void soft_page_break();
-  void hard_page_break();
+  void soft_page_break(const wpread::EventRecord& event);
+  void hard_page_break(const wpread::EventRecord& event);
   void start_body_bytes();
   // The bytes of an event's text; none where it has no text or a length
   // below 1.
@@ -355,7 +353,6 @@ class Writer {
     if (event.text == nullptr || event.text_length <= 0) return {};
     return {reinterpret_cast<const char*>(event.text), static_cast<size_t>(event.text_length)};
   }
-  std::string_view event_text() const;
 
   // output_lines.cpp
   void write_error();
@@ -419,17 +416,17 @@ class Writer {
   }
   void emit_ruler_at_line_start();
   void write_indented_text(const uint8_t* p, int16_t n);
-  void set_margins();
+  void set_margins(const wpread::EventRecord& event);
   void set_justification(uint8_t letter);
-  void tab_set();
-  void hanging_tab_set();
+  void tab_set(const wpread::EventRecord& event);
+  void hanging_tab_set(const wpread::EventRecord& event);
   void owe_space();
-  void left_indent();
-  void left_right_indent();
+  void left_indent(const wpread::EventRecord& event);
+  void left_right_indent(const wpread::EventRecord& event);
   void end_of_indent();
-  void right_tab();
-  void single_indent_line();
-  void column_margins();
+  void right_tab(const wpread::EventRecord& event);
+  void single_indent_line(const wpread::EventRecord& event);
+  void column_margins(const wpread::EventRecord& event);
   void start_columns();
   void next_column();
 
@@ -459,41 +456,41 @@ class Writer {
     s_.attribute_on.set(l, false);
     route_off(qlx::kFontByte[l]);
   }
-  void font_change();
-  void size_comment();
-  void style_font_on();
-  void style_font_off();
-  void style_global_font();
+  void font_change(const wpread::EventRecord& event);
+  void size_comment(const wpread::EventRecord& event);
+  void style_font_on(const wpread::EventRecord& event);
+  void style_font_off(const wpread::EventRecord& event);
+  void style_global_font(const wpread::EventRecord& event);
   void write_font_line(int32_t letter_or_font, int32_t font_number);
-  void write_font_end_line();
+  void write_font_end_line(const wpread::EventRecord& event);
   void emit_active_fonts();
   void close_header_line_fonts();
   void pend_font_reference(int32_t font_number);
   void write_font_list();
 
   // headers_notes.cpp
-  void header_footer_begin();
+  void header_footer_begin(const wpread::EventRecord& event);
   void header_footer_end();
-  void header_footer_off();
+  void header_footer_off(const wpread::EventRecord& event);
   void open_header_line(HeaderMode mode);
   void header_append(const uint8_t* p, size_t n);
   void header_append_byte(uint8_t b);
   void pend_empty_header_line();
-  void suppress_page_format();
-  void page_number_position();
+  void suppress_page_format(const wpread::EventRecord& event);
+  void page_number_position(const wpread::EventRecord& event);
   void page_number();
-  void page_number_set();
-  void footnote_begin();
-  void endnote_begin();
-  void note_end();
-  void separator_line(bool dashes);
-  void note_options();
+  void page_number_set(const wpread::EventRecord& event);
+  void footnote_begin(const wpread::EventRecord& event);
+  void endnote_begin(const wpread::EventRecord& event);
+  void note_end(const wpread::EventRecord& event);
+  void separator_line(const wpread::EventRecord& event, bool dashes);
+  void note_options(const wpread::EventRecord& event);
   void endnote_placement();
-  void toc_mark_begin();
+  void toc_mark_begin(const wpread::EventRecord& event);
   void toc_mark_end();
   void list_mark_begin();
   void list_mark_end();
-  void index_entry();
+  void index_entry(const wpread::EventRecord& event);
   void index_entry_end();
   void contents_prefix();
 
@@ -501,16 +498,16 @@ class Writer {
   void write_note(std::string_view text);
   // The note of an event that stands for a feature Quillex lacks, if it has one.
   void plain_note(int16_t event);
-  void table_of_authority();
+  void table_of_authority(const wpread::EventRecord& event);
   void style_note(std::string_view text);
   void date_format();
-  void column_definition();
+  void column_definition(const wpread::EventRecord& event);
   void columns_on();
   void columns_off();
-  void table_definition();
-  void table_end();
-  void comment();
-  void unknown_code();
+  void table_definition(const wpread::EventRecord& event);
+  void table_end(const wpread::EventRecord& event);
+  void comment(const wpread::EventRecord& event);
+  void unknown_code(const wpread::EventRecord& event);
 
   // tabs_layout.cpp
   bool held_open() const { return s_.rare.stop_run_open || s_.rare.centre_run_open; }
@@ -531,26 +528,26 @@ class Writer {
     s_.rare.stop_run_open = false;
     s_.rare.centre_run_open = false;
   }
-  void tab_to_column();
+  void tab_to_column(const wpread::EventRecord& event);
   void tab_action();
   void put_marker();
-  void tab_stop_run();
-  void centre_run();
+  void tab_stop_run(const wpread::EventRecord& event);
+  void centre_run(const wpread::EventRecord& event);
   void held_text_step(const uint8_t* p, int16_t n);
-  void end_of_aligned_text();
-  void flush_right();
+  void end_of_aligned_text(const wpread::EventRecord& event);
+  void flush_right(const wpread::EventRecord& event);
   int16_t owed_gap(int gap) const;
-  void center_on_position();
-  void table_cells();
-  void table_cell();
+  void center_on_position(const wpread::EventRecord& event);
+  void table_cells(const wpread::EventRecord& event);
+  void table_cell(const wpread::EventRecord& event);
   void cell_action();
   void write_margins();
-  void top_bottom_margins();
+  void top_bottom_margins(const wpread::EventRecord& event);
   void spacing_lines(int16_t pitch);
-  void paper_size();
-  void layout_line();
-  void printer_command();
-  void generate_text();
+  void paper_size(const wpread::EventRecord& event);
+  void layout_line(const wpread::EventRecord& event);
+  void printer_command(const wpread::EventRecord& event);
+  void generate_text(const wpread::EventRecord& event);
 
   shell::Messages& messages_;
   // The file until attach: never opened, it refuses every write, so that a
@@ -562,9 +559,8 @@ class Writer {
   wpread::SharedFormat& format_;
   WriterState s_;
   std::string base_name_;
-  // The event being dispatched; a zeroed record outside dispatch_event.
-  const wpread::EventRecord* ev_;
-  wpread::EventRecord no_event_{};
+  // The event of the line end that finish_document makes: a zeroed record.
+  static constexpr wpread::EventRecord kNoEvent{};
 };
 
 }  // namespace qlxwrite
