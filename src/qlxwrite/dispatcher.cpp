@@ -329,22 +329,34 @@ bool Writer::text_aligned(const uint8_t* p, int16_t n) {
   return false;
 }
 
+// As with text, the rare states are asked one by one only when one is set.
 void Writer::write_character(uint8_t c) {
   s_.paragraph_start = false;
   s_.line_open = true;
   if (c == 0) return;
-  if (s_.rare.header_mode != HeaderMode::none) {
+  const bool rare = s_.rare.any();
+  if (rare && s_.rare.header_mode != HeaderMode::none) {
     header_append_byte(c);
     return;
   }
-  if (s_.rare.margins_due) write_margins();
+  if (rare && s_.rare.margins_due) write_margins();
   emit_ruler();
   write_out(s_.fonts_off);
+  if (rare && character_aligned(c)) return;
+  write_out(s_.fonts_on);
+  put_byte(c);
+  s_.column = static_cast<int16_t>(s_.column + 1);
+}
+
+// A character of an aligned run is held (true), as is one of an index entry,
+// which goes to the entry only; a character of a contents or list entry goes
+// to the entry too; a tab or gap still owed is padded to in front of it.
+bool Writer::character_aligned(uint8_t c) {
   if (holding(1)) {
     hold_byte(c);
     s_.at_line_start = false;
     if (s_.rare.centre_run_open && s_.centre_run_column < s_.column) write_out_held();
-    return;
+    return true;
   }
   if (s_.rare.tab_waiting) {
     tab_action();
@@ -353,7 +365,7 @@ void Writer::write_character(uint8_t c) {
     pend_byte(c);
   } else if (s_.rare.in_index_entry) {
     pend_byte(c);
-    return;
+    return true;
   } else if (s_.rare.flush_gap != 0) {
     pad_after_text(s_.rare.flush_gap, !s_.at_line_start);
     s_.rare.flush_gap = 0;
@@ -361,9 +373,7 @@ void Writer::write_character(uint8_t c) {
     pad_after_text(s_.rare.centre_gap, !s_.at_line_start);
     s_.rare.centre_gap = 0;
   }
-  write_out(s_.fonts_on);
-  put_byte(c);
-  s_.column = static_cast<int16_t>(s_.column + 1);
+  return false;
 }
 
 void Writer::soft_hyphen() {
@@ -391,6 +401,10 @@ void Writer::start_body_bytes() {
 }
 
 void Writer::hard_hyphen() {
+  if (!s_.rare.any()) {
+    body_hyphen();
+    return;
+  }
   if (s_.rare.header_mode != HeaderMode::none || s_.rare.in_index_entry) {
     pend_byte(qlx::kHardHyphen);
   } else if (holding(1)) {
@@ -400,15 +414,20 @@ void Writer::hard_hyphen() {
     // Padding still to come: the hyphen follows it, in front of the next text.
     buffer_byte(s_.fonts_on, qlx::kHardHyphen);
   } else {
-    start_body_bytes();
-    write_out(s_.fonts_on);
-    put_byte(qlx::kHardHyphen);
-    s_.column = static_cast<int16_t>(s_.column + 1);
+    body_hyphen();
   }
   if (s_.rare.in_toc_entry || s_.rare.in_list_entry) {
     contents_prefix();
     pend_byte(qlx::kHardHyphen);
   }
+}
+
+// A hard hyphen in the body text, straight to the file.
+void Writer::body_hyphen() {
+  start_body_bytes();
+  write_out(s_.fonts_on);
+  put_byte(qlx::kHardHyphen);
+  s_.column = static_cast<int16_t>(s_.column + 1);
 }
 
 void Writer::hard_space() {

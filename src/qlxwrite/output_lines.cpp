@@ -147,16 +147,22 @@ void Writer::buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
 // buffer of font characters that opens or closes around the next text.
 void Writer::route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
   if (b == 0) return;
-  if (s_.rare.header_mode != HeaderMode::none) {
-    header_append_byte(b);
-  } else if (s_.rare.in_index_entry || s_.rare.in_list_entry) {
-    pend_byte(b);
-  } else if (holding(1)) {
-    hold_byte(b);
-  } else {
-    buffer_byte(body_buffer, b);
-    s_.line_open = true;
+  if (s_.rare.any()) {
+    if (s_.rare.header_mode != HeaderMode::none) {
+      header_append_byte(b);
+      return;
+    }
+    if (s_.rare.in_index_entry || s_.rare.in_list_entry) {
+      pend_byte(b);
+      return;
+    }
+    if (holding(1)) {
+      hold_byte(b);
+      return;
+    }
   }
+  buffer_byte(body_buffer, b);
+  s_.line_open = true;
 }
 
 // Most lines end with no font on; the fonts of those that have one are closed

@@ -341,8 +341,10 @@ class Writer {
   }
   // c is the code page 437 byte of the character, 0 where it has none.
   void write_character(uint8_t c);
+  bool character_aligned(uint8_t c);
   void soft_hyphen();
   void hard_hyphen();
+  void body_hyphen();
   void hard_space();
   void soft_page_break(const wpread::EventRecord& event);
   void hard_page_break(const wpread::EventRecord& event);
