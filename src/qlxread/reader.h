@@ -305,8 +305,7 @@ class Reader {
   NoteSettings notes_;
   HeaderFooterSettings header_footer_;
 
-  // Line state. The flags every line end sets stand side by side, so that
-  // the compiler may store them together.
+  // Line state.
   int16_t previous_line_end_ = ST_HARD_RETURN;
   int16_t column_ = 0;
   bool at_line_start_ = true;
@@ -351,21 +350,13 @@ class Reader {
   uint32_t letters_turned_on_ = 0;
 
   // Word wrap and the ruler flags. A line end stays soft only with wrap on
-  // and neither flag set: it asks the three at once.
+  // and neither flag set.
   struct RulerFlags {
     bool wrap = true;
     bool s_flag = false;
     bool v_flag = false;
-    // Never set: it fills the flags up to four bytes, read as one value.
-    bool unused = false;
-    // A bool is stored as 0 or 1: the value equals that of wrap alone
-    // exactly when wrap is on and both flags are off.
-    bool wrap_alone() const {
-      return std::bit_cast<uint32_t>(*this) ==
-             std::bit_cast<uint32_t>(RulerFlags{true, false, false, false});
-    }
+    bool wrap_alone() const { return wrap && !s_flag && !v_flag; }
   } ruler_flags_;
-  static_assert(sizeof(RulerFlags) == sizeof(uint32_t));
   int16_t ruler_column_ = 0;
 
   // .S: line height waiting for the next line end.
