@@ -163,8 +163,7 @@ class Reader {
   void next_state_pending();
   // The construct that begins with b, the byte at the position.
   void read_construct(uint8_t b);
-  // Out of line, and reached by a tail call: code page 437 text never takes it.
-  [[gnu::noinline]] void read_utf8_character(uint8_t b);
+  void read_utf8_character(uint8_t b);
   // A code page 437 byte 128-255 that is an extended character.
   void high_character(uint8_t b) {
     record_.state = ST_HIGH_CHAR;
@@ -183,7 +182,7 @@ class Reader {
   void read_header_text_run(size_t p);
   inline void drop_space_before_line_end(size_t p);
   inline void finish_text_run(size_t p, size_t n);
-  [[gnu::noinline]] void run_past_look_at(size_t p, size_t n);
+  void run_past_look_at(size_t p, size_t n);
   size_t font_reference_length(size_t p) const;
   bool font_reference(size_t p);
   // 1 when the line's CR LF stands at p (a hyphen there ends its line), else 0.
@@ -207,8 +206,7 @@ class Reader {
 
   // tab_stops.cpp
   // The line from line_start: its LF (an index; window_end_ when the window
-  // holds none) and whether it holds markers or a Ctrl-K. Inline, as every
-  // line end asks.
+  // holds none) and whether it holds markers or a Ctrl-K.
   scan::LineScan scan_line_at(size_t line_start) const {
     if (line_start >= window_end_) return {window_end_, false, false};
     scan::LineScan line = scan::scan_line(buffer_.data() + line_start, window_end_ - line_start);

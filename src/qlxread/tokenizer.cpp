@@ -337,8 +337,7 @@ inline void Reader::finish_text_run(size_t p, size_t n) {
   if (!index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
 }
 
-// The rare text runs that meet a "<", out of line, so that the common run
-// calls nothing. A run of n bytes from p that stopped at a "<": with no
+// A text run that met a "<". A run of n bytes from p that stopped at a "<": with no
 // bytes before it, a font reference there is handed on instead of the run;
 // otherwise the "<" and the text after it belong to the run, up to the next
 // byte that ends text or a "<" that begins a font reference.
@@ -351,7 +350,7 @@ void Reader::run_past_look_at(size_t p, size_t n) {
 }
 
 // The rest of a text run in header and footer text, from p: "$" is looked
-// at too. Out of line, so that the common run needs no stack of its own.
+// at too.
 void Reader::read_header_text_run(size_t p) {
   bool line_text = true;  // the run ended at a byte that ends text, or at the end of the data
   while (p < window_end_) {

@@ -167,8 +167,7 @@ static_assert(std::has_unique_object_representations_v<RareStates>);
 struct WriterState {
   RareStates rare;
 
-  // Line state. Every text sets the six flags from line_open to
-  // hanging_once; side by side, the stores go out together.
+  // Line state.
   bool line_open = false;
   bool at_line_start = true;
   bool paragraph_start = true;
@@ -272,7 +271,6 @@ class Writer {
   // Primitives. Every failed write is fatal with "Error writing to output
   // (QLX) file". No NUL byte is ever written: Quillex readers refuse a file
   // with one near its start, and the format ignores it anyway.
-  // Inline: line ends, padding and font letters write single bytes often.
   void put_byte(uint8_t b) {
     if (b != 0 && !output_->put(b)) write_error();
   }
@@ -358,12 +356,11 @@ class Writer {
 
   // output_lines.cpp
   void write_error();
-  // Whether p[0..n) holds a NUL, for n > 0. The pieces are mostly text runs
-  // of a few dozen bytes: the test reads them in a few loads of sixteen, eight
-  // or four bytes, the last one ending at p[n - 1], instead of calling memchr.
+  // Whether p[0..n) holds a NUL, for n > 0: the bytes are read sixteen,
+  // eight or four at a time, the last piece ending at p[n - 1].
   static bool holds_nul(const uint8_t* p, size_t n) {
     if (n >= 16) {
-      // A lane of the bytewise minimum is 0 where one of the loads had a NUL.
+      // A lane of the bytewise minimum is 0 where one of the pieces had a NUL.
       console::Vector16 least = console::load16(p + n - 16);
       for (size_t i = 0; i + 16 < n; i += 16) {
         const console::Vector16 v = console::load16(p + i);
@@ -384,7 +381,7 @@ class Writer {
     constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
     return ((w - kOnes) & ~w & (kOnes << 7)) != 0;
   }
-  // Inline: most pieces hold no NUL and go to the file in one write.
+  // The bytes but any NUL, in as few checked writes as the NULs allow.
   void put_bytes(const uint8_t* p, size_t n) {
     if (n == 0) return;
     if (holds_nul(p, n)) {
@@ -398,8 +395,7 @@ class Writer {
     if (!output_->write(p, n)) write_error();
   }
   void put_bytes_around_nul(const uint8_t* p, size_t n);
-  // Inline: every text writes out both font buffers, and they are mostly empty.
-  // The writer's buffers never hold a NUL (pend_byte, buffer_byte and hold_byte
+  // Writes out and empties a font buffer. The writer's buffers never hold a NUL (pend_byte, buffer_byte and hold_byte
   // leave it out), so they go to the file without a search for one.
   void write_out(ByteBuffer<kFontBufferBytes>& buffer) {
     if (buffer.empty()) return;
@@ -410,9 +406,8 @@ class Writer {
 
   // rulers.cpp
   void build_ruler();
-  // A ruler is written only while the line holds nothing yet (column 0);
-  // testing that first, inline, spares the call for every later text of the line.
-  // Nor is it written again once it is known to equal the last ruler.
+  // A ruler is written only while the line holds nothing yet (column 0), and
+  // not again once it is known to equal the last ruler.
   void emit_ruler() {
     if (s_.column == 0 && !(s_.ruler_is_last && s_.ruler_written_once)) emit_ruler_at_line_start();
   }
@@ -440,9 +435,9 @@ class Writer {
     if (attribute < 0 || attribute >= 16) return 0;
     return table_.rows[kAttributeRow[attribute]][0];
   }
-  // Always inline in dispatch_event: after text and line ends, attribute
-  // switches are the most common events, and they take only a few steps.
-  [[gnu::always_inline]] void attribute_switch_on(int attribute) {
+  // An attribute goes on or off: its letter's font byte goes where the text
+  // it belongs to goes (route).
+  void attribute_switch_on(int attribute) {
     const int l = kLetterIndex[attribute_letter(attribute)];
     if (s_.rare.margins_due) write_margins();
     emit_ruler();
@@ -452,7 +447,7 @@ class Writer {
     }
     s_.paragraph_start = false;
   }
-  [[gnu::always_inline]] void attribute_switch_off(int attribute) {
+  void attribute_switch_off(int attribute) {
     const int l = kLetterIndex[attribute_letter(attribute)];
     if (l < 0) return;
     s_.attribute_on.set(l, false);
@@ -513,11 +508,11 @@ class Writer {
 
   // tabs_layout.cpp
   bool held_open() const { return s_.rare.stop_run_open || s_.rare.centre_run_open; }
-  // Inline: text is held only inside an aligned run, which is rare.
+  // Text is held only inside an aligned run.
   bool holding(size_t n) { return held_open() && hold_or_write_out(n); }
   bool hold_or_write_out(size_t n);
   void hold_byte(uint8_t b);
-  // Inline: every line end writes out the held text, and mostly there is none.
+  // Writes out the text held for an aligned run, and ends the runs.
   void write_out_held() {
     auto& h = s_.held_text;
     // hold_byte leaves every NUL out of the held text.
