@@ -50,6 +50,15 @@ constexpr uint8_t font_byte_of_letter(char letter) {
   return kFontByte[letter - 'A'];
 }
 
+// Command and sub-command letters count in either case. b is a byte, or -1
+// past the end of the data, which stays as it is.
+constexpr int lower(int b) {
+  return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
+}
+constexpr int upper(int b) {
+  return (b >= 'a' && b <= 'z') ? b - ('a' - 'A') : b;
+}
+
 }  // namespace qlx
 
 // The font-toggle rule. A Quillex font byte toggles its font; a font does not

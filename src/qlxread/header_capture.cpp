@@ -11,15 +11,6 @@
 
 namespace qlxread {
 
-namespace {
-int lower(int b) {
-  return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
-}
-int upper(int b) {
-  return (b >= 'a' && b <= 'z') ? b - ('a' - 'A') : b;
-}
-}  // namespace
-
 void Reader::begin_capture(uint8_t kind, int16_t selection, bool first_line) {
   put_back_cut();
   record_.state = kind == 'H' ? ST_HEADER_BEGIN : ST_FOOTER_BEGIN;
@@ -151,7 +142,7 @@ void Reader::run_capture_phase() {
           header_footer_.footer_return_skip = true;
       }
       if (header && current() == qlx::kCr && peek(position_ + 1) == qlx::kLf &&
-          lower(peek(position_ + 4)) != 'h') {
+          qlx::lower(peek(position_ + 4)) != 'h') {
         record_.state = ST_HF_END;
         pending_.capture_phase = kCaptureNone;
         c.due = false;
@@ -241,9 +232,9 @@ void Reader::run_capture_phase() {
     case kCaptureNextLine: {
       // The next .H line (.F line) continues the header (footer).
       const size_t q = position_;
-      const int next = upper(peek(q + 3));
+      const int next = qlx::upper(peek(q + 3));
       bool continues = false;
-      if (peek(q) == qlx::kCtrlK && peek(q + 1) == '.' && upper(peek(q + 2)) == c.kind &&
+      if (peek(q) == qlx::kCtrlK && peek(q + 1) == '.' && qlx::upper(peek(q + 2)) == c.kind &&
           next >= 0) {
         continues = next == ':' || (next != 'R' && next != 'L' && next != 'N' && next != 'Q') ||
                     (next == 'R' && c.selection == 2) || (next == 'L' && c.selection == 4);

@@ -11,12 +11,6 @@
 
 namespace qlxread {
 
-namespace {
-int lower(int b) {
-  return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
-}
-}  // namespace
-
 // The next line begins after the CR LF at the position, or after Ctrl-T CR LF.
 size_t Reader::next_line_start() const {
   size_t p = position_;
@@ -43,8 +37,8 @@ bool Reader::next_line_has_ek(size_t line_start, size_t lf, size_t& ctrl_k) cons
     const void* hit = std::memchr(buffer_.data() + q, qlx::kCtrlK, lf - q);
     if (hit == nullptr) return false;
     q = static_cast<const uint8_t*>(hit) - buffer_.data();
-    if (q + 3 < lf && buffer_[q + 1] == '.' && lower(buffer_[q + 2]) == 'e' &&
-        lower(buffer_[q + 3]) == 'k') {
+    if (q + 3 < lf && buffer_[q + 1] == '.' && qlx::lower(buffer_[q + 2]) == 'e' &&
+        qlx::lower(buffer_[q + 3]) == 'k') {
       ctrl_k = q;
       return true;
     }
