@@ -136,33 +136,22 @@ void Writer::pad_spaces(int16_t n) {
   s_.column = static_cast<int16_t>(s_.column + n);
 }
 
-// Font buffers are emptied by every text and line end; a run of more font
-// characters than they hold without text between is cut at the buffer's end.
-void Writer::buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
-  if (b != 0) buffer.append(b);
-}
-
-// A font byte goes where the text it belongs to goes: into the header text,
-// the pending index or list line, the held aligned run, or, in the body, the
-// buffer of font characters that opens or closes around the next text.
-void Writer::route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
-  if (b == 0) return;
-  if (s_.rare.any()) {
-    if (s_.rare.header_mode != HeaderMode::none) {
-      header_append_byte(b);
-      return;
-    }
-    if (s_.rare.in_index_entry || s_.rare.in_list_entry) {
-      pend_byte(b);
-      return;
-    }
-    if (holding(1)) {
-      hold_byte(b);
-      return;
-    }
+// A font byte of a header, an index or list entry or an aligned run goes
+// there (true); in the body it goes into its font buffer.
+bool Writer::routed_aside(uint8_t b) {
+  if (s_.rare.header_mode != HeaderMode::none) {
+    header_append_byte(b);
+    return true;
   }
-  buffer_byte(body_buffer, b);
-  s_.line_open = true;
+  if (s_.rare.in_index_entry || s_.rare.in_list_entry) {
+    pend_byte(b);
+    return true;
+  }
+  if (holding(1)) {
+    hold_byte(b);
+    return true;
+  }
+  return false;
 }
 
 // Most lines end with no font on; the fonts of those that have one are closed

@@ -295,7 +295,16 @@ class Writer {
   void pad_after_text(int16_t n, bool after_text) { pad_spaces(n <= 0 && after_text ? 1 : n); }
   void route_on(uint8_t b) { route(b, s_.fonts_on); }
   void route_off(uint8_t b) { route(b, s_.fonts_off); }
-  void route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer);
+  // A font byte goes where the text it belongs to goes: into the header text,
+  // the pending index or list line, the held aligned run, or, in the body, the
+  // buffer of font characters that opens or closes around the next text.
+  void route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
+    if (b == 0) return;
+    if (s_.rare.any() && routed_aside(b)) return;
+    buffer_byte(body_buffer, b);
+    s_.line_open = true;
+  }
+  bool routed_aside(uint8_t b);
   void end_line(const wpread::EventRecord& event);
 
  private:
@@ -402,7 +411,11 @@ class Writer {
     put_without_nul(buffer.data.data(), buffer.size);
     buffer.clear();
   }
-  static void buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b);
+  // Font buffers are emptied by every text and line end; a run of more font
+  // characters than they hold without text between is cut at the buffer's end.
+  static void buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
+    if (b != 0) buffer.append(b);
+  }
 
   // rulers.cpp
   void build_ruler();
