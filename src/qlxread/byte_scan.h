@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "console/vector16.h"
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 
 namespace qlxread::scan {
 
@@ -62,15 +62,8 @@ inline uint32_t text_stops16(const uint8_t* p) {
 // in header and footer text (kHeader) "$" ends the text too.
 template <bool kHeader>
 inline size_t text_length_of(const uint8_t* p, size_t n) {
-  // Most runs end inside their first sixteen bytes: those are looked at
-  // before the loop over the chunks is set up.
   size_t i = 0;
-  if (n >= 16) {
-    const uint32_t lanes = text_stops16<kHeader>(p);
-    if (lanes != 0) return static_cast<size_t>(std::countr_zero(lanes));
-    i = 16;
-  }
-  for (size_t chunks = (n - i) / 16; chunks != 0; --chunks, i += 16) {
+  for (; n - i >= 16; i += 16) {
     const uint32_t lanes = text_stops16<kHeader>(p + i);
     if (lanes != 0) return i + static_cast<size_t>(std::countr_zero(lanes));
   }

@@ -4,18 +4,12 @@
 // header and footer lines, and .+ and .-, keep the rest of the line as input.
 #include <algorithm>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {
 
 namespace {
-int lower(int b) {
-  return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
-}
-int upper(int b) {
-  return (b >= 'a' && b <= 'z') ? b - ('a' - 'A') : b;
-}
 bool is_digit(int b) {
   return b >= '0' && b <= '9';
 }
@@ -30,7 +24,7 @@ void Reader::read_dot_command() {
     return;
   }
   step();
-  const int command = lower(current());
+  const int command = qlx::lower(current());
   if (command < 0) return;  // Ctrl-K "." at the very end of the data
   switch (command) {
     case '+':
@@ -129,7 +123,7 @@ void Reader::dot_d() {
     return;
   }
   step_and_skip(true);
-  switch (lower(current())) {
+  switch (qlx::lower(current())) {
     case qlx::kCr:
     case qlx::kLf:
     case qlx::kCtrlK:
@@ -203,7 +197,7 @@ void Reader::dot_d() {
 
 void Reader::dot_e() {
   step_and_skip(true);
-  switch (lower(current())) {
+  switch (qlx::lower(current())) {
     case ':':
       record_.state = ST_DOT_E;
       record_.values[0] = read_measure(false);
@@ -222,7 +216,7 @@ void Reader::dot_e() {
 
 void Reader::dot_i() {
   step_and_skip(true);
-  switch (lower(current())) {
+  switch (qlx::lower(current())) {
     case ':':
       // The rest of the line after ":" is the entry text.
       record_.state = ST_DOT_I;
@@ -249,7 +243,7 @@ void Reader::dot_i() {
 
 void Reader::dot_k() {
   step_and_skip(true);
-  switch (lower(current())) {
+  switch (qlx::lower(current())) {
     case ':':
       record_.state = ST_DOT_K;  // the rest of the line is the entry text
       return;
@@ -274,7 +268,7 @@ void Reader::dot_k() {
 
 void Reader::dot_l() {
   step_and_skip(true);
-  const int sub = lower(current());
+  const int sub = qlx::lower(current());
   if (sub == ':') {
     record_.state = ST_PAGE_LENGTH;
     layout_.page_length = record_.values[0] = read_measure(false);
@@ -311,7 +305,7 @@ void Reader::dot_n() {
 
 void Reader::dot_p() {
   step_and_skip(true);
-  switch (lower(current())) {
+  switch (qlx::lower(current())) {
     case 'r':
       record_.state = ST_DOT_P;
       record_.values[0] = 1;
@@ -335,7 +329,7 @@ void Reader::dot_p() {
 // After ":" and blanks, a letter A to Z in either case.
 bool Reader::read_font_letter(int& letter) {
   step_and_skip(true);
-  const int b = upper(current());
+  const int b = qlx::upper(current());
   if (b < 'A' || b > 'Z') return false;
   letter = b - 'A';
   return true;
@@ -377,7 +371,7 @@ void Reader::dot_r() {
 
 void Reader::dot_s() {
   step_and_skip(true);
-  const int sub = lower(current());
+  const int sub = qlx::lower(current());
   if (sub == ':' || (sub == 't' && sub_colon())) {
     line_height_ = static_cast<int16_t>(read_measure(true) / 6);
     line_height_pending_ = true;
@@ -394,7 +388,7 @@ void Reader::dot_s() {
 
 void Reader::dot_t() {
   step_and_skip(true);
-  const int sub = lower(current());
+  const int sub = qlx::lower(current());
   if (sub == ':' || sub == 'i') {
     step_and_skip(true);
     if (current() == ':') step();
@@ -448,7 +442,7 @@ void Reader::read_tt_codes() {
 
 void Reader::dot_w() {
   step_and_skip(true);
-  switch (lower(current())) {
+  switch (qlx::lower(current())) {
     case ':':
       record_.state = ST_PAGE_WIDTH;
       layout_.page_width = record_.values[0] = read_measure(false);
@@ -471,8 +465,8 @@ void Reader::dot_w() {
 // here, and its line is skipped with the first.
 bool Reader::next_line_margin(uint8_t sub_letter) {
   const size_t line = find_lf(position_) + 1;
-  if (peek(line) == qlx::kCtrlK && peek(line + 1) == '.' && lower(peek(line + 2)) == 'x' &&
-      lower(peek(line + 3)) == sub_letter) {
+  if (peek(line) == qlx::kCtrlK && peek(line + 1) == '.' && qlx::lower(peek(line + 2)) == 'x' &&
+      qlx::lower(peek(line + 3)) == sub_letter) {
     position_ = line + 3;
     step_and_skip(true);
     return true;
@@ -482,7 +476,7 @@ bool Reader::next_line_margin(uint8_t sub_letter) {
 
 void Reader::dot_x() {
   step_and_skip(true);
-  const int sub = lower(current());
+  const int sub = qlx::lower(current());
   if (sub == ':' || (sub == 'i' && sub_colon())) {
     record_.state = ST_LEFT_OFFSET;
     layout_.left_offset = read_offset();
@@ -517,7 +511,7 @@ void Reader::dot_x() {
 void Reader::dot_header_footer(uint8_t kind) {
   const bool header = kind == 'H';
   step_and_skip(true);
-  const int sub = upper(current());
+  const int sub = qlx::upper(current());
   if (sub < 0) return;
   switch (sub) {
     case ':':

@@ -6,26 +6,17 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {
-
-namespace {
-int lower(int b) {
-  return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
-}
-int upper(int b) {
-  return (b >= 'a' && b <= 'z') ? b - ('a' - 'A') : b;
-}
-}  // namespace
 
 void Reader::begin_capture(uint8_t kind, int16_t selection, bool first_line) {
   put_back_cut();
   record_.state = kind == 'H' ? ST_HEADER_BEGIN : ST_FOOTER_BEGIN;
   record_.values[0] = selection;
   capture_.selection = selection;
-  pending_.capture_phase = 1;
+  pending_.capture_phase = kCaptureLine;
   capture_.due = true;
   capture_.kind = kind;
   capture_.first_line = first_line;
@@ -141,7 +132,7 @@ void Reader::run_capture_phase() {
   Capture& c = capture_;
   const bool header = c.kind == 'H';
   switch (pending_.capture_phase) {
-    case 1: {
+    case kCaptureLine: {
       c.first_marker = c.second_marker = kNoIndex;
       c.left_part = c.centre_part = c.right_part = false;
       if (!header && c.first_line) {
@@ -151,15 +142,15 @@ void Reader::run_capture_phase() {
           header_footer_.footer_return_skip = true;
       }
       if (header && current() == qlx::kCr && peek(position_ + 1) == qlx::kLf &&
-          lower(peek(position_ + 4)) != 'h') {
+          qlx::lower(peek(position_ + 4)) != 'h') {
         record_.state = ST_HF_END;
-        pending_.capture_phase = 0;
+        pending_.capture_phase = kCaptureNone;
         c.due = false;
         step(2);
         return;
       }
       // A line whose LF lies beyond the window keeps, for its parts, what
-      // the window holds; the rest of it is dropped in phase 9.
+      // the window holds; the rest of it is dropped at kCaptureLineEnd.
       c.overlong = find_lf(position_) >= window_end_ && window_end_ > position_ &&
                    !(window_end_ == filled_ && end_reached_);
       c.line_limit = c.overlong ? static_cast<ptrdiff_t>(window_end_ - 1) : kNoIndex;
@@ -175,29 +166,29 @@ void Reader::run_capture_phase() {
       } else if (c.first_marker != kNoIndex) {
         c.right_part = text_follows(static_cast<size_t>(c.first_marker), line_end);
       }
-      pending_.capture_phase = 2;
+      pending_.capture_phase = kCaptureLeft;
       return;
     }
-    case 2:
-      pending_.capture_phase = 3;
+    case kCaptureLeft:
+      pending_.capture_phase = kCaptureCentreBegin;
       if (c.left_part) {
         c.due = !cut_at(c.first_marker != kNoIndex ? marker_index(c.first_marker)
                                                    : part_line_end(position_));
       }
       return;
-    case 3:
+    case kCaptureCentreBegin:
       if (c.centre_part || c.right_part) {
-        pending_.capture_phase = 4;
+        pending_.capture_phase = kCaptureCentre;
         if (c.centre_part) {
           record_.state = ST_HF_CENTRE;
           record_.values[0] = record_.values2[0] = 0;
         }
       } else {
-        pending_.capture_phase = 9;
+        pending_.capture_phase = kCaptureLineEnd;
       }
       return;
-    case 4:
-      pending_.capture_phase = 5;
+    case kCaptureCentre:
+      pending_.capture_phase = kCaptureCentreEnd;
       if (c.centre_part) {
         // The centre part begins after the three dots of the first marker,
         // which is always there when a centre part is.
@@ -205,51 +196,51 @@ void Reader::run_capture_phase() {
         c.due = !cut_at(marker_index(c.second_marker));
       }
       return;
-    case 5:
+    case kCaptureCentreEnd:
       record_.state = ST_HF_PART_END;
       record_.values[0] = 2;
-      pending_.capture_phase = 6;
+      pending_.capture_phase = kCaptureRightBegin;
       return;
-    case 6:
+    case kCaptureRightBegin:
       if (c.right_part) {
         record_.state = ST_HF_RIGHT;
         record_.values[0] = record_.values2[0] = 0;
-        pending_.capture_phase = 7;
+        pending_.capture_phase = kCaptureRight;
       } else {
-        pending_.capture_phase = 9;
+        pending_.capture_phase = kCaptureLineEnd;
       }
       return;
-    case 7: {
+    case kCaptureRight: {
       const ptrdiff_t marker = c.second_marker != kNoIndex ? c.second_marker : c.first_marker;
       if (marker != kNoIndex) position_ = past_marker(marker);
       c.due = !cut_at(part_line_end(position_));
-      pending_.capture_phase = 8;
+      pending_.capture_phase = kCaptureRightEnd;
       return;
     }
-    case 8:
+    case kCaptureRightEnd:
       record_.state = ST_HF_PART_END;
       record_.values[0] = 1;
-      pending_.capture_phase = 9;
+      pending_.capture_phase = kCaptureLineEnd;
       return;
-    case 9:
+    case kCaptureLineEnd:
       if (c.overlong && !drop_overlong_rest()) return;
       end_of_command_line();
       record_.state = ST_HARD_RETURN;
       step();
-      pending_.capture_phase = 10;
+      pending_.capture_phase = kCaptureNextLine;
       return;
-    case 10: {
+    case kCaptureNextLine: {
       // The next .H line (.F line) continues the header (footer).
       const size_t q = position_;
-      const int next = upper(peek(q + 3));
+      const int next = qlx::upper(peek(q + 3));
       bool continues = false;
-      if (peek(q) == qlx::kCtrlK && peek(q + 1) == '.' && upper(peek(q + 2)) == c.kind &&
+      if (peek(q) == qlx::kCtrlK && peek(q + 1) == '.' && qlx::upper(peek(q + 2)) == c.kind &&
           next >= 0) {
         continues = next == ':' || (next != 'R' && next != 'L' && next != 'N' && next != 'Q') ||
                     (next == 'R' && c.selection == 2) || (next == 'L' && c.selection == 4);
       }
       if (continues) {
-        pending_.capture_phase = 1;
+        pending_.capture_phase = kCaptureLine;
         position_ = q + 3;
         if ((next == 'R' && c.selection == 2) || (next == 'L' && c.selection == 4)) step();
         step_and_skip(true);
@@ -258,13 +249,13 @@ void Reader::run_capture_phase() {
       } else {
         record_.state = ST_HF_END;
         c.due = false;
-        pending_.capture_phase = 0;
+        pending_.capture_phase = kCaptureNone;
         c.first_line = false;
       }
       return;
     }
     default:
-      pending_.capture_phase = 0;
+      pending_.capture_phase = kCaptureNone;
       c.due = false;
       return;
   }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "formats/utf8.h"
 #include "qlxread/reader.h"
 
@@ -249,7 +249,7 @@ void Reader::reset() {
   line_height_pending_ = false;
   line_height_ = 0;
   capture_ = Capture{};
-  pending_.capture_phase = 0;
+  pending_.capture_phase = kCaptureNone;
 }
 
 }  // namespace qlxread

@@ -6,22 +6,22 @@
 #include <cstring>
 
 #include "qlxread/byte_scan.h"
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {
-
-namespace {
-int lower(int b) {
-  return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
-}
-}  // namespace
 
 // The next line begins after the CR LF at the position, or after Ctrl-T CR LF.
 size_t Reader::next_line_start() const {
   size_t p = position_;
   if (peek(p) == qlx::kParagraphEnd) ++p;
   return p + 2;
+}
+
+// A line whose first byte other than a space is at p is blank: its CR, or
+// the end of the data, stands there.
+bool Reader::blank_at(size_t p) const {
+  return peek(p) == qlx::kCr || peek(p) < 0;
 }
 
 size_t Reader::count_spaces(size_t from) const {
@@ -37,67 +37,12 @@ bool Reader::next_line_has_ek(size_t line_start, size_t lf, size_t& ctrl_k) cons
     const void* hit = std::memchr(buffer_.data() + q, qlx::kCtrlK, lf - q);
     if (hit == nullptr) return false;
     q = static_cast<const uint8_t*>(hit) - buffer_.data();
-    if (q + 3 < lf && buffer_[q + 1] == '.' && lower(buffer_[q + 2]) == 'e' &&
-        lower(buffer_[q + 3]) == 'k') {
+    if (q + 3 < lf && buffer_[q + 1] == '.' && qlx::lower(buffer_[q + 2]) == 'e' &&
+        qlx::lower(buffer_[q + 3]) == 'k') {
       ctrl_k = q;
       return true;
     }
   }
-  return false;
-}
-
-// Entered with the position on the CR of CR LF or on a Ctrl-T. Returns true
-// when it left forced hard set for the hard return of a .EK line.
-//
-// The next line is found and scanned first. Most line ends are taken for the
-// first time, under an L or K ruler, with no line height waiting, before a
-// line with neither a tab-stop marker nor a Ctrl-K, and with every toggled
-// letter off: nothing is prepared and no .EK is looked for, and only the
-// steps of the margin test and the line state are left. Every other line end
-// takes all the steps in end_of_line_in_full; the letters found off before
-// one that is on are dropped from the set already, as its own loop would.
-bool Reader::end_of_line() {
-  return end_of_line_steps<false>();
-}
-
-// A CR LF that next_state reads straight away: the position is on its CR
-// and nothing is pending, so that neither a Ctrl-T before it nor a line end
-// taken again nor a forced hard return needs a test.
-void Reader::plain_end_of_line() {
-  end_of_line_steps<true>();
-}
-
-template <bool kPlain>
-inline bool Reader::end_of_line_steps() {
-  // On the plain path the window holds a whole window past the position:
-  // the next line starts inside it, and the position steps onto it.
-  const size_t next = kPlain ? position_ + 2 : next_line_start();
-  const scan::LineScan next_line = kPlain ? scan_line_in_window(next) : scan_line_at(next);
-  if ((!kPlain && pending_.line_end_again) || layout_.margin_kind != 11 || line_height_pending_ ||
-      (next_line.marker | next_line.ctrl_k))
-    return end_of_line_in_full(next, next_line);
-  for (uint32_t turned_on = letters_turned_on_; turned_on != 0; turned_on &= turned_on - 1) {
-    const auto letter = static_cast<size_t>(std::countr_zero(turned_on));
-    if (letters_.letters[letter].on) return end_of_line_in_full(next, next_line);
-    letters_turned_on_ &= ~(1u << letter);
-  }
-  tab_marker_line_ = false;
-  // The next line holds no Ctrl-K, so it does not begin with one. Its
-  // indentation and whether it is blank are looked at only when nothing else
-  // has made the line end hard already.
-  bool soft = false;
-  if (previous_line_end_ == ST_SOFT_RETURN && (kPlain || !pending_.forced_hard) &&
-      !paragraph_end_seen_ && ruler_flags_.wrap_alone()) {
-    const size_t n = count_spaces(next);
-    soft = static_cast<int>(n) == layout_.left_column && peek(next + n) != qlx::kCr &&
-           peek(next + n) >= 0;
-  }
-  if constexpr (kPlain) {
-    position_ = next;
-  } else {
-    step(2);
-  }
-  finish_line_end(soft);
   return false;
 }
 
@@ -115,13 +60,19 @@ inline void Reader::finish_line_end(bool soft) {
   index_entry_line_ = false;
 }
 
-// next_start and next_line: the next line and its scan, as end_of_line found
-// them.
-bool Reader::end_of_line_in_full(size_t next_start, const scan::LineScan& next_line) {
+// Entered with the position on the CR of CR LF or on a Ctrl-T. Returns true
+// when it left forced hard set for the hard return of a .EK line.
+//
+// The next line is found and scanned first: whether it holds a tab-stop
+// marker or a Ctrl-K decides whether it is prepared and whether a .EK is
+// looked for in it.
+bool Reader::end_of_line() {
   // After a pending line height the line end is taken again; the next line
   // has been prepared already and is not prepared twice.
   const bool again = pending_.line_end_again;
   pending_.line_end_again = false;
+  const size_t next_start = next_line_start();
+  const scan::LineScan next_line = scan_line_at(next_start);
   // Only when the next line was rewritten is it found and scanned again for
   // the .EK test.
   bool rewritten = false;
@@ -144,7 +95,7 @@ bool Reader::end_of_line_in_full(size_t next_start, const scan::LineScan& next_l
       tab_marker_line_ = true;
       rewritten = true;
     }
-    if (layout_.margin_kind == 6 || layout_.margin_kind == 7) {
+    if (hanging_margin()) {
       hanging_indent_step(next_line_start());
       rewritten = true;
     }
@@ -175,8 +126,6 @@ bool Reader::end_of_line_in_full(size_t next_start, const scan::LineScan& next_l
   }
 
   const size_t next = ek_start;
-  const size_t n = count_spaces(next);
-  const bool blank = peek(next + n) == qlx::kCr || peek(next + n) < 0;
   const bool command_next = peek(next) == qlx::kCtrlK;
   const bool line_had_text = previous_line_end_ == ST_SOFT_RETURN;
   // A Ctrl-T line end is a paragraph end whether or not forced hard is still
@@ -184,29 +133,35 @@ bool Reader::end_of_line_in_full(size_t next_start, const scan::LineScan& next_l
   const bool forced = pending_.forced_hard || paragraph_end_seen_;
   step(2);
 
+  // The next line's indentation, and whether it is blank, decide only where
+  // nothing else has made the line end hard already.
   bool soft = false;
   switch (layout_.margin_kind) {
-    case 11:
-      soft = (static_cast<int>(n) == layout_.left_column || command_next) && !blank &&
-             line_had_text && !forced;
+    case kMarginPlain:
+      if (line_had_text && !forced && ruler_flags_.wrap_alone()) {
+        const size_t n = count_spaces(next);
+        soft = (static_cast<int>(n) == layout_.left_column || command_next) && !blank_at(next + n);
+      }
       break;
-    case 6:
-    case 7:
+    case kMarginHangingE:
+    case kMarginHangingG:
       soft = !(hanging_forced_hard_ || paragraph_end_seen_ ||
                (previous_line_end_ == ST_HARD_RETURN && command_next));
       hanging_forced_hard_ = false;
       break;
-    case 8:
-    case 9:
+    case kMarginFollowH:
+    case kMarginFollowI: {
+      const size_t n = count_spaces(next);
       if (static_cast<int>(n) != layout_.left_column) {
         // The margin follows the indentation of the text.
         layout_.left_column = static_cast<int16_t>(n);
         pending_.ruler_restate = true;
       } else {
-        soft = !blank && line_had_text && !forced;
+        soft = !blank_at(next + n) && line_had_text && !forced;
         pending_.ruler_restate = false;
       }
       break;
+    }
     default:
       break;
   }
@@ -223,7 +178,7 @@ bool Reader::end_of_line_in_full(size_t next_start, const scan::LineScan& next_l
 // text. Inside a header or footer line the capture ends the line itself.
 void Reader::end_of_command_line() {
   const size_t lf = find_lf(position_);
-  if (lf >= window_end_ && pending_.capture_phase == 0 &&
+  if (lf >= window_end_ && pending_.capture_phase == kCaptureNone &&
       !(window_end_ == filled_ && end_reached_)) {
     pending_.skip_line = true;
     position_ = window_end_;
@@ -239,14 +194,14 @@ void Reader::end_of_command_line() {
     tab_marker_line_ = true;
     rewritten = true;
   }
-  if (layout_.margin_kind == 6 || layout_.margin_kind == 7) {
+  if (hanging_margin()) {
     hanging_indent_step(std::min(find_lf(position_) + 1, window_end_));
     hanging_forced_hard_ = false;
     rewritten = true;
   }
   if (remeasure_pending_) {
     const size_t n = count_spaces(std::min((rewritten ? find_lf(position_) : lf) + 1, window_end_));
-    if (layout_.margin_kind == 8 || layout_.margin_kind == 9)
+    if (layout_.margin_kind == kMarginFollowH || layout_.margin_kind == kMarginFollowI)
       layout_.left_column = static_cast<int16_t>(n);
     remeasure_pending_ = false;
   }

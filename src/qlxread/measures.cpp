@@ -3,7 +3,7 @@
 // p points, u 1/97200 inch); without a unit it counts lines, lines per inch
 // or columns, depending on the command. Results are in 1/1200 inch, computed
 // in 32 bits and kept to 16.
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {
@@ -44,15 +44,18 @@ void Reader::step_and_skip(bool step_first) {
 
 // Digits kept to 16 bits, then an optional "." and a fraction in hundredths:
 // two digits count, a third rounds, further digits are read and ignored.
-void Reader::read_number(int16_t& whole, int32_t& hundredths) {
+// Returns the number of digits of the whole part.
+int Reader::read_number(int16_t& whole, int32_t& hundredths) {
   uint16_t value = 0;
+  int digits = 0;
   while (is_digit(current())) {
     value = static_cast<uint16_t>(value * 10 + (current() - '0'));
     step();
+    ++digits;
   }
   whole = static_cast<int16_t>(value);
   hundredths = 0;
-  if (current() != '.') return;
+  if (current() != '.') return digits;
   step();
   for (int k = 0; is_digit(current()); ++k) {
     const int d = current() - '0';
@@ -61,6 +64,7 @@ void Reader::read_number(int16_t& whole, int32_t& hundredths) {
     if (k == 2 && d >= 5) hundredths += 1;
     step();
   }
+  return digits;
 }
 
 int16_t Reader::read_integer() {

@@ -57,6 +57,24 @@ struct HeaderFooterSettings {
   bool footer_return_skip = false;
 };
 
+// The steps of the capture of a header or footer line, in their order. The
+// line's "..." and "+++" markers part it into a left, a centre and a right
+// part; each part is read by the tokenizer up to a cut, and the steps between
+// hand on where the parts begin and end.
+enum CapturePhase : uint8_t {
+  kCaptureNone = 0,         // no capture runs
+  kCaptureLine = 1,         // find the line's markers and which parts it has
+  kCaptureLeft = 2,         // cut the line after the left part, which is read next
+  kCaptureCentreBegin = 3,  // hand on the centre part's beginning
+  kCaptureCentre = 4,       // cut the line after the centre part, read next
+  kCaptureCentreEnd = 5,    // hand on the centre part's end
+  kCaptureRightBegin = 6,   // hand on the right part's beginning
+  kCaptureRight = 7,        // cut the line at its end, the right part read next
+  kCaptureRightEnd = 8,     // hand on the right part's end
+  kCaptureLineEnd = 9,      // step over the rest of the line, a hard return
+  kCaptureNextLine = 10,    // whether the next .H (.F) line goes on with it
+};
+
 class Reader {
  public:
   Reader(shell::Messages& messages, fonts::FontTable& table, fonts::LetterTable& letters);
@@ -69,38 +87,17 @@ class Reader {
   // holds tab-stop markers, that line prepared and ST_TAB_STOPS.
   void start_document();
   // Reads the next construct and fills record(); ST_END when no data is left,
-  // and then only, it returns false.
-  //
-  // Most states come with nothing pending, outside a header or footer
-  // capture and with the buffer holding a whole window past the position:
-  // they are read straight away, and the window is that whole window.
-  // Otherwise (the last window of the file among them) next_state_pending
-  // takes the same steps with the pending work (and the read ahead of the
-  // input) in its place among them. Inline, as text runs, most of the
-  // states, then need no call of their own before the scan.
-  // Only next_state_pending hands on ST_END: the states read straight away
-  // return true, so that the conversion loop asks nothing after them.
+  // and then only, it returns false. Mostly nothing is pending and the
+  // buffer holds a whole window past the position: the construct is read
+  // straight away. Otherwise next_state_pending does the pending work (and
+  // the read ahead of the input) first.
   bool next_state() {
     if (pending_.any() || position_ + kWindowBytes > filled_) {
       next_state_pending();
       return record_.state != ST_END;
     }
     window_end_ = position_ + kWindowBytes;
-    const uint8_t b = buffer_[position_];
-    // A text run sets its state, text and length itself, whatever it finds:
-    // the clear of the record is for the other constructs.
-    if (scan::kTextByte[b]) {
-      plain_text_run();
-      return true;
-    }
-    // A CR LF, the line end, is the next most common construct: it goes to
-    // plain_end_of_line straight away, which sets the state on every path. (The
-    // window holds the byte after the position, as it holds a whole window.)
-    if (b == qlx::kCr && buffer_[position_ + 1] == qlx::kLf) {
-      plain_end_of_line();
-      return true;
-    }
-    read_other_construct(b);
+    read_construct(buffer_[position_]);
     return true;
   }
 
@@ -164,10 +161,9 @@ class Reader {
 
   // tokenizer.cpp
   void next_state_pending();
-  void read_other_construct(uint8_t b);
-  inline void read_construct(uint8_t b);
-  // Out of line, and reached by a tail call: code page 437 text never takes it.
-  [[gnu::noinline]] void read_utf8_character(uint8_t b);
+  // The construct that begins with b, the byte at the position.
+  void read_construct(uint8_t b);
+  void read_utf8_character(uint8_t b);
   // A code page 437 byte 128-255 that is an extended character.
   void high_character(uint8_t b) {
     record_.state = ST_HIGH_CHAR;
@@ -183,14 +179,10 @@ class Reader {
   }
   void note_number_rule();
   void read_text_run();
-  void plain_text_run();
-  // The steps of both: kPlain for plain_text_run.
-  template <bool kPlain>
-  inline void text_run_steps();
   void read_header_text_run(size_t p);
   inline void drop_space_before_line_end(size_t p);
   inline void finish_text_run(size_t p, size_t n);
-  [[gnu::noinline]] void run_past_look_at(size_t p, size_t n);
+  void run_past_look_at(size_t p, size_t n);
   size_t font_reference_length(size_t p) const;
   bool font_reference(size_t p);
   // 1 when the line's CR LF stands at p (a hyphen there ends its line), else 0.
@@ -200,28 +192,23 @@ class Reader {
 
   // line_end.cpp
   bool end_of_line();
-  void plain_end_of_line();
-  // The steps of both: kPlain for plain_end_of_line.
-  template <bool kPlain>
-  inline bool end_of_line_steps();
-  bool end_of_line_in_full(size_t next_start, const scan::LineScan& next_line);
   inline void finish_line_end(bool soft);
   void end_of_command_line();
   size_t next_line_start() const;
   size_t count_spaces(size_t from) const;
+  bool blank_at(size_t p) const;
+  // An E or G ruler: the lines hang, and a tab is an indent.
+  bool hanging_margin() const {
+    return layout_.margin_kind == kMarginHangingE || layout_.margin_kind == kMarginHangingG;
+  }
   bool next_line_has_ek(size_t line_start, size_t lf, size_t& ctrl_k) const;
   void hanging_indent_step(size_t line_start);
 
   // tab_stops.cpp
   // The line from line_start: its LF (an index; window_end_ when the window
-  // holds none) and whether it holds markers or a Ctrl-K. Inline, as every
-  // line end asks.
+  // holds none) and whether it holds markers or a Ctrl-K.
   scan::LineScan scan_line_at(size_t line_start) const {
     if (line_start >= window_end_) return {window_end_, false, false};
-    return scan_line_in_window(line_start);
-  }
-  // scan_line_at for a line that starts inside the window.
-  scan::LineScan scan_line_in_window(size_t line_start) const {
     scan::LineScan line = scan::scan_line(buffer_.data() + line_start, window_end_ - line_start);
     line.lf += line_start;
     return line;
@@ -263,7 +250,7 @@ class Reader {
   // measures.cpp
   void step_and_skip(bool step_first);
   int16_t read_integer();
-  void read_number(int16_t& whole, int32_t& hundredths);
+  int read_number(int16_t& whole, int32_t& hundredths);
   int16_t read_measure(bool line_spacing);
   int16_t read_offset();
 
@@ -316,8 +303,7 @@ class Reader {
   NoteSettings notes_;
   HeaderFooterSettings header_footer_;
 
-  // Line state. The flags every line end sets stand side by side, so that
-  // the compiler may store them together.
+  // Line state.
   int16_t previous_line_end_ = ST_HARD_RETURN;
   int16_t column_ = 0;
   bool at_line_start_ = true;
@@ -342,9 +328,9 @@ class Reader {
     // A command line longer than the window: the rest of it, up to its LF, is
     // stepped over before anything else is read.
     bool skip_line = false;
-    // The step of the header or footer capture under way (1 to 10), 0 for
-    // none: while one runs, each construct is read with the capture's checks.
-    uint8_t capture_phase = 0;
+    // The step of the header or footer capture under way (a CapturePhase):
+    // while one runs, each construct is read with the capture's checks.
+    uint8_t capture_phase = kCaptureNone;
     // Never set: they fill the fields up to eight bytes, read as one word.
     bool unused[2] = {};
     // A bool is stored as 0 or 1: the word is not zero exactly when a flag is
@@ -362,21 +348,13 @@ class Reader {
   uint32_t letters_turned_on_ = 0;
 
   // Word wrap and the ruler flags. A line end stays soft only with wrap on
-  // and neither flag set: it asks the three at once.
+  // and neither flag set.
   struct RulerFlags {
     bool wrap = true;
     bool s_flag = false;
     bool v_flag = false;
-    // Never set: it fills the flags up to four bytes, read as one value.
-    bool unused = false;
-    // A bool is stored as 0 or 1: the value equals that of wrap alone
-    // exactly when wrap is on and both flags are off.
-    bool wrap_alone() const {
-      return std::bit_cast<uint32_t>(*this) ==
-             std::bit_cast<uint32_t>(RulerFlags{true, false, false, false});
-    }
+    bool wrap_alone() const { return wrap && !s_flag && !v_flag; }
   } ruler_flags_;
-  static_assert(sizeof(RulerFlags) == sizeof(uint32_t));
   int16_t ruler_column_ = 0;
 
   // .S: line height waiting for the next line end.

@@ -1,7 +1,7 @@
 // Ruler lines: Ctrl-K and a row of filler bytes in which upper-case letters
 // set the margins, the paragraph indent, the alignment, word wrap and (after
 // "@") the pitch at their column.
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {
@@ -9,9 +9,6 @@ namespace qlxread {
 namespace {
 constexpr const char* kRulerTooLong = "Ruler line too long, please shorten ruler and rerun filter";
 
-bool is_digit(int b) {
-  return b >= '0' && b <= '9';
-}
 bool is_letter(int b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
 }
@@ -60,18 +57,18 @@ void Reader::read_ruler() {
         break;
       case 'L':
       case 'K':
-        layout_.margin_kind = 11;
+        layout_.margin_kind = kMarginPlain;
         layout_.left_column = c;
         break;
       case 'E':
       case 'G':
-        layout_.margin_kind = b == 'E' ? 6 : 7;
+        layout_.margin_kind = b == 'E' ? kMarginHangingE : kMarginHangingG;
         layout_.left_column = c;
         layout_.first_line_indent = first_line_measure();
         break;
       case 'H':
       case 'I':
-        layout_.margin_kind = b == 'H' ? 8 : 9;
+        layout_.margin_kind = b == 'H' ? kMarginFollowH : kMarginFollowI;
         layout_.left_column = 0;
         layout_.paragraph_column = 0;
         remeasure_pending_ = true;
@@ -119,24 +116,9 @@ void Reader::read_ruler() {
 // unit letter counts as a column and is passed by the ruler's own step.
 int16_t Reader::read_pitch() {
   step();
-  uint16_t value = 0;
-  while (is_digit(current())) {
-    value = static_cast<uint16_t>(value * 10 + (current() - '0'));
-    step();
-    ++ruler_column_;
-  }
-  const auto whole = static_cast<int16_t>(value);
+  int16_t whole = 0;
   int32_t hundredths = 0;
-  if (current() == '.') {
-    step();
-    for (int k = 0; is_digit(current()); ++k) {
-      const int d = current() - '0';
-      if (k == 0) hundredths = d * 10;
-      if (k == 1) hundredths += d;
-      if (k == 2 && d >= 5) hundredths += 1;
-      step();
-    }
-  }
+  ruler_column_ = static_cast<int16_t>(ruler_column_ + read_number(whole, hundredths));
   const int unit = current();
   if (is_letter(unit)) {
     ++ruler_column_;

@@ -97,6 +97,48 @@ enum State : int16_t {
 // values2[1] (the rest) hold.
 constexpr int16_t kUnicodeCharacter = -1;
 
+// What the slots of the record hold, by state. A state not listed carries
+// nothing in them. Measures are in 1/1200 inch.
+//
+//   state                       values[0]                 other slots
+//   ST_START                    -                         values2[0] 0
+//   ST_TEXT                     -                         text, length: the run
+//   ST_OUTDENT                  -                         text (length 0)
+//   ST_HIGH_CHAR                code page 437 byte,       values[1] low 16 bits and values2[1]
+//                               or kUnicodeCharacter      the rest of the code point
+//   ST_HYPHEN, ST_SOFT_HYPHEN   1 when the line's CR LF
+//                               follows, else 0
+//   ST_FONT_ON, ST_FONT_OFF,    letter index (0 = A)
+//   ST_FONT_HOLD_ON/_OFF
+//   ST_FONT_REFERENCE           font number               text, length: the "<<0n>>"
+//   ST_TAB_STOPS                the stops (values[0..39]) length: the number of stops
+//   ST_DOT_TT_CODES             the codes (values[0..39]) length: the number of codes
+//   ST_DOT_TI, ST_DOT_TT_TEXT,  -                         text, length: the command's text
+//   ST_DOT_DF, ST_DOT_IF,
+//   ST_DOT_KF
+//   ST_DOT_EK                   the number after .EK
+//   ST_DOT_M                    the multiple              values[1] the line height of .S:
+//   ST_DOT_E, ST_DOT_LB         the measure
+//   ST_PAGE_LENGTH, ST_PAGE_WIDTH, ST_TOP_MARGIN, ST_BOTTOM_MARGIN
+//                               the measure (also in LayoutSettings)
+//   ST_LINE_SPACING             the line height
+//   ST_DOT_SS                   the spacing, divided by 6
+//   ST_EXTRA_LEFT, ST_EXTRA_RIGHT  the number
+//   ST_PAGE_NUMBER              the new number, or 0      values2[0] the signed step of
+//                               with a step               .N:+n and .N:-n
+//   ST_DOT_P                    1 or 0
+//   ST_ORIENTATION              0 or 1
+//   ST_HEADER_BEGIN, ST_FOOTER_BEGIN  the selection
+//   ST_HEADER_OFF, ST_FOOTER_OFF  4 or 16                 values2[0] 8 or 32
+//   ST_HF_CENTRE, ST_HF_RIGHT   0                         values2[0] 0
+//   ST_HF_PART_END              2 after the centre part,
+//                               1 after the right part
+//
+// Kept from one state to the next: values2[2], the alignment (0 ragged,
+// 1 justified, 2 centred, 3 flush right) of the last ruler that gave one,
+// which no other state changes (ST_TAB_STOPS clears the other slots but this
+// one); and text and length, which only the states above that carry them set. The other slots hold what the last state that
+// set them left there, and mean nothing for a state that does not set them.
 struct StateRecord {
   int16_t state = ST_NONE;
   // Start of the state's text in the input buffer; valid until the tokenizer
@@ -110,13 +152,23 @@ struct StateRecord {
   int16_t values2[40] = {};  // values2[0] the second value; values2[2] the alignment
 };
 
+// How the margin of a ruler's lines is kept: the letter of the ruler's margin
+// column. The numbers are those handed on in LayoutSettings::margin_kind.
+enum MarginKind : int16_t {
+  kMarginHangingE = 6,  // E: hanging lines, a tab is an indent
+  kMarginHangingG = 7,  // G: as E
+  kMarginFollowH = 8,   // H: the margin follows the indentation of the text
+  kMarginFollowI = 9,   // I: as H
+  kMarginPlain = 11,    // L or K: a fixed left margin
+};
+
 // Layout settings, set by the reader (rulers, dot commands) and read by the
 // writer. "kept" fields persist across the files of a batch.
 struct LayoutSettings {
   int16_t left_column = 0;
   int16_t right_column = 78;
   int16_t first_line_indent = 0;
-  int16_t margin_kind = 11;  // 11 L/K, 6 E, 7 G, 8 H, 9 I
+  int16_t margin_kind = kMarginPlain;  // a MarginKind
   int16_t paragraph_column = 0;
   int16_t top_margin = 0;
   int16_t bottom_margin = 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "qlxread/byte_scan.h"
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {

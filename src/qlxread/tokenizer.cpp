@@ -8,7 +8,7 @@
 
 #include "formats/utf8.h"
 #include "qlxread/byte_scan.h"
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxread/reader.h"
 
 namespace qlxread {
@@ -46,9 +46,13 @@ void Reader::start_document() {
   first_line_ = false;
 }
 
-// The construct that begins with the byte at the position.
-[[gnu::always_inline]] inline void Reader::read_construct(uint8_t b) {
-  if (b == qlx::kCr) {
+// The construct that begins with the byte at the position. Text runs, most
+// of a document, and line ends are looked for first.
+void Reader::read_construct(uint8_t b) {
+  record_.state = ST_NONE;
+  if (scan::kTextByte[b]) {
+    read_text_run();
+  } else if (b == qlx::kCr) {
     if (peek(position_ + 1) == qlx::kLf) {
       end_of_line();
     } else {
@@ -57,8 +61,6 @@ void Reader::start_document() {
     }
   } else if (b < 32) {
     dispatch_control(b);
-  } else if (b < 128 && b != qlx::kHyphen) {
-    read_text_run();  // most of a document: looked for before the rarer bytes
   } else if (b == qlx::kHyphen) {
     record_.state = ST_HYPHEN;
     record_.values[0] = ends_its_line(position_ + 1);
@@ -105,12 +107,6 @@ void Reader::read_utf8_character(uint8_t b) {
   step(static_cast<size_t>(length));
 }
 
-// A construct that is not a text run, read straight away by next_state.
-void Reader::read_other_construct(uint8_t b) {
-  record_.state = ST_NONE;
-  read_construct(b);
-}
-
 void Reader::next_state_pending() {
   if (pending_.ruler_restate) {
     pending_.ruler_restate = false;
@@ -126,7 +122,7 @@ void Reader::next_state_pending() {
   // A construct inside a header part that jumped over the cut (a dot command
   // or a line end in the part's text) would leave the cut byte unrestored:
   // go back to the cut so that the capture goes on from there.
-  if (pending_.capture_phase != 0 && capture_.cut_pending && position_ > capture_.cut_index) {
+  if (pending_.capture_phase != kCaptureNone && capture_.cut_pending && position_ > capture_.cut_index) {
     if (buffer_[capture_.cut_index] == 0) {
       position_ = capture_.cut_index;
     } else {
@@ -148,7 +144,7 @@ void Reader::next_state_pending() {
     }
     return;
   }
-  if (pending_.capture_phase != 0 && capture_.due) {
+  if (pending_.capture_phase != kCaptureNone && capture_.due) {
     run_capture_phase();
     return;
   }
@@ -173,7 +169,7 @@ void Reader::dispatch_control(uint8_t b) {
     case 0:
       // During a header or footer capture the 0 byte is the cut that ends the
       // part being read.
-      if (pending_.capture_phase != 0 && capture_.cut_pending && capture_.cut_index == position_) {
+      if (pending_.capture_phase != kCaptureNone && capture_.cut_pending && capture_.cut_index == position_) {
         restore_step();
         return;
       }
@@ -186,7 +182,7 @@ void Reader::dispatch_control(uint8_t b) {
       }
       break;
     case qlx::kTab:
-      record_.state = (layout_.margin_kind == 6 || layout_.margin_kind == 7) ? ST_INDENT : ST_TAB;
+      record_.state = hanging_margin() ? ST_INDENT : ST_TAB;
       break;
     case qlx::kLf:
     case 26:
@@ -283,20 +279,9 @@ void Reader::note_number_rule() {
   position_ = q - 1;  // the dispatch steps onto the byte after
 }
 
-void Reader::read_text_run() {
-  text_run_steps<false>();
-}
-
-// A text run that next_state reads straight away: nothing is pending, so no
-// header or footer capture runs.
-void Reader::plain_text_run() {
-  text_run_steps<true>();
-}
-
 // The run's state, text and length are set once, when its first byte is
 // known.
-template <bool kPlain>
-inline void Reader::text_run_steps() {
+void Reader::read_text_run() {
   size_t p = position_;
   if (at_line_start_) {
     const int16_t left = layout_.left_column;
@@ -305,8 +290,8 @@ inline void Reader::text_run_steps() {
            buffer_[p + spaces] == ' ')
       ++spaces;
     // A paragraph whose first line starts left of the margin is an outdent.
-    if (layout_.paragraph_column < left && previous_end_was_hard_ && layout_.margin_kind == 11 &&
-        !tab_marker_line_ && (kPlain || pending_.capture_phase == 0) &&
+    if (layout_.paragraph_column < left && previous_end_was_hard_ && layout_.margin_kind == kMarginPlain &&
+        !tab_marker_line_ && pending_.capture_phase == kCaptureNone &&
         static_cast<int>(spaces) < left && p + spaces < window_end_ &&
         buffer_[p + spaces] != qlx::kCtrlK) {
       at_line_start_ = false;
@@ -329,7 +314,7 @@ inline void Reader::text_run_steps() {
   // Bytes 32 to 127 but the hyphen, which is handed on by itself, go into
   // the run. Outside header and footer text that is all: one scan finds the
   // byte that ends the run, but for a "<" (a font reference, or text).
-  if (!kPlain && pending_.capture_phase != 0) {
+  if (pending_.capture_phase != kCaptureNone) {
     record_.length = 0;
     read_header_text_run(p);
     return;
@@ -352,8 +337,7 @@ inline void Reader::finish_text_run(size_t p, size_t n) {
   if (!index_entry_line_) previous_line_end_ = ST_SOFT_RETURN;
 }
 
-// The rare text runs that meet a "<", out of line, so that the common run
-// calls nothing. A run of n bytes from p that stopped at a "<": with no
+// A text run that met a "<". A run of n bytes from p that stopped at a "<": with no
 // bytes before it, a font reference there is handed on instead of the run;
 // otherwise the "<" and the text after it belong to the run, up to the next
 // byte that ends text or a "<" that begins a font reference.
@@ -366,7 +350,7 @@ void Reader::run_past_look_at(size_t p, size_t n) {
 }
 
 // The rest of a text run in header and footer text, from p: "$" is looked
-// at too. Out of line, so that the common run needs no stack of its own.
+// at too.
 void Reader::read_header_text_run(size_t p) {
   bool line_text = true;  // the run ended at a byte that ends text, or at the end of the data
   while (p < window_end_) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {
@@ -28,12 +28,12 @@ void Writer::pend_font_reference(int32_t font_number) {
   pend_string(">>");
 }
 
-void Writer::font_change() {
+void Writer::font_change(const wpread::EventRecord& event) {
   if (s_.rare.margins_due) write_margins();
-  const int l = letter_index(ev_->value[0]);
+  const int l = letter_index(event.value[0]);
   const bool lettered = l >= 0;
   if (!lettered) s_.unlettered_font = true;
-  const int32_t font_number = ev_->kind[0];
+  const int32_t font_number = event.kind[0];
 
   if (s_.rare.header_mode != HeaderMode::none) {
     if (s_.header_line_due) open_header_line(s_.rare.header_mode);
@@ -66,7 +66,7 @@ void Writer::font_change() {
       char ref[16];
       const int n = std::snprintf(ref, sizeof ref, "<<0%d>>", static_cast<int>(font_number));
       for (int i = 0; i < n; ++i) buffer_byte(s_.fonts_on, static_cast<uint8_t>(ref[i]));
-      size_comment();
+      size_comment(event);
       s_.unlettered_font = false;
       return;
     }
@@ -84,17 +84,17 @@ void Writer::font_change() {
   }
 
   // Between lines a font change becomes a line of its own.
-  write_font_line(ev_->value[0], font_number);
-  size_comment();
+  write_font_line(event.value[0], font_number);
+  size_comment(event);
   s_.unlettered_font = false;
 }
 
 // WordPerfect 5.0 gives the size of a scalable font only in the font change.
-void Writer::size_comment() {
-  if (ev_->kind[1] == 0 || !s_.unlettered_font) return;
+void Writer::size_comment(const wpread::EventRecord& event) {
+  if (event.kind[1] == 0 || !s_.unlettered_font) return;
   pend_dot('.');
-  pend_font_reference(ev_->kind[0]);
-  pend_number(ev_->kind[1]);
+  pend_font_reference(event.kind[0]);
+  pend_number(event.kind[1]);
   pend_string("pt");
   end_pending_line();
 }
@@ -114,8 +114,8 @@ void Writer::write_font_line(int32_t letter_or_font, int32_t font_number) {
   end_pending_line();
 }
 
-void Writer::write_font_end_line() {
-  const int32_t v = ev_->value[0];
+void Writer::write_font_end_line(const wpread::EventRecord& event) {
+  const int32_t v = event.value[0];
   if (is_letter(v)) {
     pend_dot('Q');
     pend_byte(':');
@@ -123,15 +123,15 @@ void Writer::write_font_end_line() {
   } else {
     pend_dot('.');
     pend_string("Q:");
-    pend_font_reference(ev_->kind[0]);
+    pend_font_reference(event.kind[0]);
   }
   s_.last_font = 0;
   end_pending_line();
 }
 
-void Writer::style_font_on() {
+void Writer::style_font_on(const wpread::EventRecord& event) {
   if (s_.rare.margins_due) write_margins();
-  const int32_t v = ev_->value[0];
+  const int32_t v = event.value[0];
   if (v >= 0 && v <= 15) {
     const int l = letter_index(attribute_letter(v));
     if (l < 0) return;
@@ -146,13 +146,13 @@ void Writer::style_font_on() {
       route_on(b);
       if (l >= 0) s_.style_letter_on.set(l, true);
     } else {
-      write_font_line(v, ev_->kind[0]);
+      write_font_line(v, event.kind[0]);
     }
   }
 }
 
-void Writer::style_font_off() {
-  const int32_t v = ev_->value[0];
+void Writer::style_font_off(const wpread::EventRecord& event) {
+  const int32_t v = event.value[0];
   if (v >= 0 && v <= 15) {
     const int l = letter_index(attribute_letter(v));
     if (l < 0) return;
@@ -166,16 +166,16 @@ void Writer::style_font_off() {
     } else if (s_.line_open) {
       route_off(b);
       if (l >= 0) s_.style_letter_on.set(l, false);
-      write_font_end_line();
+      write_font_end_line(event);
     } else {
-      write_font_end_line();
+      write_font_end_line(event);
     }
   }
 }
 
-void Writer::style_global_font() {
-  if (ev_->value[0] == 'N') route_on(font_byte('N'));
-  if (ev_->value[0] == 'J') route_on(font_byte('J'));
+void Writer::style_global_font(const wpread::EventRecord& event) {
+  if (event.value[0] == 'N') route_on(font_byte('N'));
+  if (event.value[0] == 'J') route_on(font_byte('J'));
 }
 
 void Writer::emit_active_fonts() {

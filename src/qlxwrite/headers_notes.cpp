@@ -1,6 +1,6 @@
 // Headers and footers collected into .H/.F lines, page numbers, footnotes and
 // endnotes framed by .DB/.DE and .DQ, and the index, contents and list marks.
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {
@@ -88,10 +88,10 @@ void Writer::header_append_byte(uint8_t b) {
   header_append(&b, 1);
 }
 
-void Writer::header_footer_begin() {
+void Writer::header_footer_begin(const wpread::EventRecord& event) {
   emit_ruler();
   if (s_.rare.margins_due) write_margins();
-  const HeaderMode mode = mode_of(ev_->value[0], ev_->kind[0]);
+  const HeaderMode mode = mode_of(event.value[0], event.kind[0]);
   if (mode == HeaderMode::none) return;  // the contents go to the body
   s_.rare.header_mode = mode;
   // A footer's first line is empty: the text starts on the line after it.
@@ -123,26 +123,26 @@ void Writer::header_footer_end() {
   flush_pending();
 }
 
-void Writer::header_footer_off() {
-  const int16_t v = ev_->value[0];
+void Writer::header_footer_off(const wpread::EventRecord& event) {
+  const int16_t v = event.value[0];
   if (v == 0 || v == 1) write_dot_line('H', 'Q', false, 0);
   if (v == 2 || v == 3) write_dot_line('F', 'Q', false, 0);
 }
 
-void Writer::suppress_page_format() {
-  if (ev_->value[1] != 0) write_dot_line('H', 'N', false, 0);
-  if (ev_->value[2] != 0) write_dot_line('F', 'N', false, 0);
+void Writer::suppress_page_format(const wpread::EventRecord& event) {
+  if (event.value[1] != 0) write_dot_line('H', 'N', false, 0);
+  if (event.value[2] != 0) write_dot_line('F', 'N', false, 0);
 }
 
 // WordPerfect's page number positions as header or footer lines; "..." and
 // "+++" split a Quillex header line into left, centred and right parts.
-void Writer::page_number_position() {
+void Writer::page_number_position(const wpread::EventRecord& event) {
   struct Line {
     HeaderMode mode;
     const char* text;
   };
   Line lines[2] = {{HeaderMode::none, nullptr}, {HeaderMode::none, nullptr}};
-  switch (ev_->kind[0]) {
+  switch (event.kind[0]) {
     case 1:
       lines[0] = {HeaderMode::H, "$$$"};
       break;
@@ -188,15 +188,15 @@ void Writer::page_number() {
   }
 }
 
-void Writer::page_number_set() {
-  const int16_t v = ev_->value[0];
+void Writer::page_number_set(const wpread::EventRecord& event) {
+  const int16_t v = event.value[0];
   write_dot_line1('N', true, s_.page_start ? v : static_cast<int16_t>(v + 1));
 }
 
-void Writer::footnote_begin() {
-  if (ev_->kind[0] != 0 && !s_.separator_written) {
-    end_line();
-    separator_line(true);
+void Writer::footnote_begin(const wpread::EventRecord& event) {
+  if (event.kind[0] != 0 && !s_.separator_written) {
+    end_line(event);
+    separator_line(event, true);
   }
   pend_dot('D');
   pend_byte('B');
@@ -208,8 +208,8 @@ void Writer::footnote_begin() {
   s_.footnote_seen = true;
 }
 
-void Writer::endnote_begin() {
-  end_line();
+void Writer::endnote_begin(const wpread::EventRecord& event) {
+  end_line(event);
   pend_dot('D');
   pend_byte('E');
   pend_byte(qlx::kCr);
@@ -218,8 +218,8 @@ void Writer::endnote_begin() {
   s_.in_note = true;
 }
 
-void Writer::note_end() {
-  end_line();
+void Writer::note_end(const wpread::EventRecord& event) {
+  end_line(event);
   pend_dot('D');
   pend_byte('Q');
   pend_byte(qlx::kCr);
@@ -240,12 +240,12 @@ void Writer::note_end() {
   s_.in_note = false;
 }
 
-void Writer::separator_line(bool dashes) {
+void Writer::separator_line(const wpread::EventRecord& event, bool dashes) {
   if (!s_.footnote_seen && !dashes) {
     s_.separator_written = true;
     return;
   }
-  if (s_.column != 0) end_line();
+  if (s_.column != 0) end_line(event);
   pend_dot('D');
   pend_string("H:");
   if (dashes) pend_string("----------------------------");
@@ -253,11 +253,11 @@ void Writer::separator_line(bool dashes) {
   s_.separator_written = true;
 }
 
-void Writer::note_options() {
-  if (s_.column != 0) end_line();
-  const int16_t margin = ev_->value[0], separator = ev_->value[1], spacing = ev_->value[2];
+void Writer::note_options(const wpread::EventRecord& event) {
+  if (s_.column != 0) end_line(event);
+  const int16_t margin = event.value[0], separator = event.value[1], spacing = event.value[2];
   if (margin != 0) write_dot_line('D', 'M', true, margin);
-  separator_line(separator != 0);
+  separator_line(event, separator != 0);
   if (spacing != 0) {
     // Spacing between notes in points, as lines at the Quillex line pitch.
     int lines = 0;
@@ -296,11 +296,11 @@ void Writer::contents_prefix() {
   }
 }
 
-void Writer::toc_mark_begin() {
+void Writer::toc_mark_begin(const wpread::EventRecord& event) {
   emit_ruler();
   if (s_.rare.margins_due) write_margins();
   if (s_.rare.no_text_yet) flush_pending();
-  if (ev_->kind[0] != 0) {
+  if (event.kind[0] != 0) {
     // The first mark names the contents file Quillex generates.
     pend_dot('K');
     pend_string("F:");
@@ -334,13 +334,13 @@ void Writer::list_mark_end() {
   s_.rare.in_list_entry = false;
 }
 
-void Writer::index_entry() {
+void Writer::index_entry(const wpread::EventRecord& event) {
   if (s_.rare.in_toc_entry || s_.rare.in_list_entry) {
     pend_byte(qlx::kCr);
     pend_byte(qlx::kLf);
     s_.rare.in_toc_entry = false;
   }
-  if (ev_->kind[0] != 0) {
+  if (event.kind[0] != 0) {
     pend_dot('I');
     pend_string("F:");
     pend_string(base_name_);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {
@@ -39,7 +39,7 @@ void Writer::put_text(std::string_view s) {
 // left out whole, so that every line that does reach the file is complete.
 // With no line open the collected lines go to the file early instead: nothing
 // else can come between them and their place in the file then.
-void Writer::pend_byte_out_of_line(uint8_t b) {
+void Writer::pend_byte(uint8_t b) {
   if (b == 0) return;
   auto& p = s_.pending_lines;
   if (s_.pending_dropping) {
@@ -59,7 +59,7 @@ void Writer::pend_byte_out_of_line(uint8_t b) {
   if (b == qlx::kLf) s_.pending_line_start = p.size;
 }
 
-void Writer::pend_bytes_one_by_one(const uint8_t* p, size_t n) {
+void Writer::pend_bytes(const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i) pend_byte(p[i]);
 }
 
@@ -136,27 +136,22 @@ void Writer::pad_spaces(int16_t n) {
   s_.column = static_cast<int16_t>(s_.column + n);
 }
 
-// Font buffers are emptied by every text and line end; a run of more font
-// characters than they hold without text between is cut at the buffer's end.
-void Writer::buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
-  if (b != 0) buffer.append(b);
-}
-
-// A font byte goes where the text it belongs to goes: into the header text,
-// the pending index or list line, the held aligned run, or, in the body, the
-// buffer of font characters that opens or closes around the next text.
-void Writer::route_aside(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
-  if (b == 0) return;
+// A font byte of a header, an index or list entry or an aligned run goes
+// there (true); in the body it goes into its font buffer.
+bool Writer::routed_aside(uint8_t b) {
   if (s_.rare.header_mode != HeaderMode::none) {
     header_append_byte(b);
-  } else if (s_.rare.in_index_entry || s_.rare.in_list_entry) {
-    pend_byte(b);
-  } else if (holding(1)) {
-    hold_byte(b);
-  } else {
-    buffer_byte(body_buffer, b);
-    s_.line_open = true;
+    return true;
   }
+  if (s_.rare.in_index_entry || s_.rare.in_list_entry) {
+    pend_byte(b);
+    return true;
+  }
+  if (holding(1)) {
+    hold_byte(b);
+    return true;
+  }
+  return false;
 }
 
 // Most lines end with no font on; the fonts of those that have one are closed
@@ -189,13 +184,11 @@ void Writer::reopen_line_fonts(uint32_t any_on) {
   }
 }
 
-void Writer::end_line() {
-  if (!end_line_quickly()) end_line_in_full();
-}
-
-// The former steps of every line end, in their order.
-void Writer::end_line_in_full() {
-  if (s_.rare.header_mode != HeaderMode::none) {
+// Most lines end in the body with none of the rare states set: their steps
+// are asked one by one only when one is set.
+void Writer::end_line(const wpread::EventRecord& event) {
+  const bool rare = s_.rare.any();
+  if (rare && s_.rare.header_mode != HeaderMode::none) {
     if (s_.header_empty) {
       pend_empty_header_line();
     } else {
@@ -216,7 +209,7 @@ void Writer::end_line_in_full() {
     s_.hard_return_pending = false;
     return;
   }
-  if (s_.rare.in_toc_entry || s_.rare.in_list_entry) {
+  if (rare && (s_.rare.in_toc_entry || s_.rare.in_list_entry)) {
     pend_byte(qlx::kCr);
     pend_byte(qlx::kLf);
   }
@@ -226,7 +219,7 @@ void Writer::end_line_in_full() {
   // the runs end here. Kept for a later run's end, it would be written into
   // another line, run together with that line's text.
   write_out_held();
-  const bool change_follows = ev_->value[0] != 0;
+  const bool change_follows = event.value[0] != 0;
   if (s_.size_annotation_due && !change_follows) {
     pend_dot('.');
     pend_string("R:<<0");
@@ -239,12 +232,12 @@ void Writer::end_line_in_full() {
   if ((s_.font_change_on.bits | s_.style_letter_on.bits) != 0) close_line_fonts(change_follows);
   s_.size_annotation_due = false;
   s_.annotation_font = 0;
-  if (s_.rare.margins_due && (s_.hard_return_pending || s_.page_start)) write_margins();
+  if (rare && s_.rare.margins_due && (s_.hard_return_pending || s_.page_start)) write_margins();
   write_out(s_.fonts_off);
   write_out(s_.fonts_on);
-  if (!s_.line_open) flush_pending();
-  if (s_.hard_return_pending && s_.column > 0 && !s_.in_note && !s_.rare.in_toc_entry &&
-      !s_.rare.in_index_entry && !s_.rare.in_list_entry) {
+  if (!s_.line_open && !s_.pending_lines.empty()) flush_pending();
+  if (s_.hard_return_pending && s_.column > 0 && !s_.in_note &&
+      !(rare && (s_.rare.in_toc_entry || s_.rare.in_index_entry || s_.rare.in_list_entry))) {
     put_byte(qlx::kParagraphEnd);
     s_.paragraph_start = true;
   }
@@ -270,18 +263,20 @@ void Writer::end_line_in_full() {
   s_.line_open = false;
   s_.hard_return_pending = false;
   s_.column = 0;
-  s_.rare.tab_waiting = false;
   s_.tab_column = 0;
-  // A flush-right or centring gap that no text took up (the code stood last
-  // in its line) belongs to this line; kept, it would push the first text of
-  // the next line to the right.
-  s_.rare.flush_gap = 0;
-  s_.rare.centre_gap = 0;
-  s_.rare.stop_run_open = false;
   s_.stop_run_column = 0;
-  s_.rare.centre_run_open = false;
   s_.centre_run_column = 0;
   s_.at_line_start = true;
+  if (rare) {
+    s_.rare.tab_waiting = false;
+    // A flush-right or centring gap that no text took up (the code stood
+    // last in its line) belongs to this line; kept, it would push the first
+    // text of the next line to the right.
+    s_.rare.flush_gap = 0;
+    s_.rare.centre_gap = 0;
+    s_.rare.stop_run_open = false;
+    s_.rare.centre_run_open = false;
+  }
 }
 
 }  // namespace qlxwrite

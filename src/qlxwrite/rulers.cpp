@@ -3,7 +3,7 @@
 // whenever it differs from the last one written, with its .XI:/.XJ: offsets.
 #include <cstring>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {
@@ -131,10 +131,10 @@ void Writer::emit_ruler_at_line_start() {
   s_.ruler_written_once = true;
 }
 
-void Writer::set_margins() {
-  format_.left_margin = ev_->value[0];
-  format_.right_margin = ev_->value[1];
-  s_.paragraph_column = ev_->value[0];
+void Writer::set_margins(const wpread::EventRecord& event) {
+  format_.left_margin = event.value[0];
+  format_.right_margin = event.value[1];
+  s_.paragraph_column = event.value[0];
   build_ruler();
 }
 
@@ -143,24 +143,24 @@ void Writer::set_justification(uint8_t letter) {
   build_ruler();
 }
 
-void Writer::tab_set() {
+void Writer::tab_set(const wpread::EventRecord& event) {
   build_ruler();
   const int16_t lm = format_.left_margin;
-  if (ev_->value[0] < lm && ev_->value[2] == 0) {
-    hanging_tab_set();
+  if (event.value[0] < lm && event.value[2] == 0) {
+    hanging_tab_set(event);
     return;
   }
   s_.tab_ruler = kTemplate;
-  const int stops = ev_->text_length < 0 ? 0 : (ev_->text_length > 40 ? 40 : ev_->text_length);
+  const int stops = event.text_length < 0 ? 0 : (event.text_length > 40 ? 40 : event.text_length);
   for (int i = 0; i < stops; ++i) {
-    const int d = ev_->value[i] - lm;
+    const int d = event.value[i] - lm;
     if (d <= 1) continue;
     if (d >= s_.right_offset) break;
     // A stop beyond the ruler buffer cannot be shown; neither can later ones.
     if (d + 1 > kLastOffset) break;
     const uint8_t at = d < s_.ruler.length ? s_.ruler.bytes[d] : 0;
     if (at == 'P' || at == 'L' || at == 'R') continue;
-    const uint16_t kind = ev_->kind[i];
+    const uint16_t kind = event.kind[i];
     put_letter(s_.tab_ruler, d + 1, (kind == 3 || kind == 7) ? 'D' : 'T');
     s_.tab_ruler_set = true;
   }
@@ -169,9 +169,9 @@ void Writer::tab_set() {
 
 // A first stop left of the left margin: WordPerfect's way of hanging the first
 // line of each paragraph out to that stop.
-void Writer::hanging_tab_set() {
+void Writer::hanging_tab_set(const wpread::EventRecord& event) {
   const int16_t lm = format_.left_margin, w = format_.page_width, rm = format_.right_margin;
-  s_.paragraph_column = ev_->value[0];
+  s_.paragraph_column = event.value[0];
   const int16_t pc = s_.paragraph_column;
   s_.ruler = s_.tab_ruler_set ? s_.tab_ruler : kTemplate;
   s_.ruler_is_last = false;
@@ -194,9 +194,9 @@ void Writer::owe_space() {
   if (!s_.at_line_start) s_.rare.centre_gap = -1;
 }
 
-void Writer::left_indent() {
+void Writer::left_indent(const wpread::EventRecord& event) {
   const int16_t lm = format_.left_margin;
-  const auto d = static_cast<int16_t>(ev_->value[0] - lm);
+  const auto d = static_cast<int16_t>(event.value[0] - lm);
   if (d <= s_.column) owe_space();
   if (d <= 0) {
     s_.indent = 0;
@@ -216,9 +216,9 @@ void Writer::left_indent() {
   s_.indent_just_set = true;
 }
 
-void Writer::left_right_indent() {
+void Writer::left_right_indent(const wpread::EventRecord& event) {
   const int16_t lm = format_.left_margin;
-  const auto d = static_cast<int16_t>(ev_->value[0] - lm);
+  const auto d = static_cast<int16_t>(event.value[0] - lm);
   if (d <= s_.column) owe_space();
   if (d <= 0) {
     s_.indent = 0;
@@ -230,7 +230,7 @@ void Writer::left_right_indent() {
     s_.ruler = kTemplate;
     s_.ruler_is_last = false;
     put_letter(s_.ruler, 1 + d, 'L');
-    put_last_letter(s_.ruler, format_.page_width - (format_.right_margin + ev_->value[0]),
+    put_last_letter(s_.ruler, format_.page_width - (format_.right_margin + event.value[0]),
                     s_.justify_letter);
   }
   s_.rare.indent_active = true;
@@ -242,25 +242,25 @@ void Writer::end_of_indent() {
   s_.rare.indent_active = false;
 }
 
-void Writer::right_tab() {
+void Writer::right_tab(const wpread::EventRecord& event) {
   owe_space();
   if (s_.indent_just_set) {
     put_letter(s_.ruler, 1, 'P');
     s_.ruler_is_last = false;
     s_.indent_just_set = false;
   } else if (!s_.tab_set_paragraph) {
-    s_.paragraph_column = ev_->value[0];
+    s_.paragraph_column = event.value[0];
     build_ruler();
   }
   s_.suppress_indent = true;
 }
 
-void Writer::single_indent_line() {
+void Writer::single_indent_line(const wpread::EventRecord& event) {
   const int16_t lm = format_.left_margin;
   s_.ruler = kTemplate;
   s_.ruler_is_last = false;
   s_.ruler_left = lm;
-  put_letter(s_.ruler, 1 + (ev_->value[0] - lm), 'E');
+  put_letter(s_.ruler, 1 + (event.value[0] - lm), 'E');
   s_.hanging_ruler = s_.ruler;
   s_.indent = 0;
   s_.rare.indent_active = false;
@@ -291,13 +291,13 @@ void Writer::write_indented_text(const uint8_t* p, int16_t n) {
 
 // Every column of a WordPerfect column layout is laid out from the page's left
 // edge with its own width.
-void Writer::column_margins() {
-  const int count = ev_->value[0];
+void Writer::column_margins(const wpread::EventRecord& event) {
+  const int count = event.value[0];
   const int taken = count < 0 ? 0 : (count > kColumnTableEntries ? kColumnTableEntries : count);
   for (int j = 0; j < taken; ++j) {
     s_.column_left[j] = 0;
     s_.column_right[j] = static_cast<int16_t>(
-        format_.page_width - static_cast<int16_t>(ev_->kind[2 * j + 1] - ev_->kind[2 * j]));
+        format_.page_width - static_cast<int16_t>(event.kind[2 * j + 1] - event.kind[2 * j]));
   }
   s_.column_count = static_cast<int16_t>(taken);
   format_.left_margin = s_.column_left[0];

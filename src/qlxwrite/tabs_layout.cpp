@@ -1,7 +1,7 @@
 // Positioning inside a line (tabs, centred and flush-right runs, table cells)
 // turned into spaces, held text and tab-stop markers, and the dot-command
 // lines of the page layout.
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {
@@ -20,8 +20,8 @@ void Writer::hold_byte(uint8_t b) {
   if (b != 0) s_.held_text.append(b);
 }
 
-void Writer::tab_to_column() {
-  s_.tab_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin);
+void Writer::tab_to_column(const wpread::EventRecord& event) {
+  s_.tab_column = static_cast<int16_t>(event.value[0] - format_.left_margin);
   s_.rare.tab_waiting = true;
 }
 
@@ -44,15 +44,15 @@ void Writer::put_marker() {
   s_.column = static_cast<int16_t>(s_.column + 1);
 }
 
-void Writer::tab_stop_run() {
-  s_.stop_run_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin + 1);
+void Writer::tab_stop_run(const wpread::EventRecord& event) {
+  s_.stop_run_column = static_cast<int16_t>(event.value[0] - format_.left_margin + 1);
   s_.rare.stop_run_open = true;
   s_.held_after_text = !s_.at_line_start;
 }
 
-void Writer::centre_run() {
+void Writer::centre_run(const wpread::EventRecord& event) {
   if (format_.table_mode) return;
-  s_.centre_run_column = static_cast<int16_t>(ev_->value[0] - format_.left_margin);
+  s_.centre_run_column = static_cast<int16_t>(event.value[0] - format_.left_margin);
   s_.rare.centre_run_open = true;
   s_.held_after_text = !s_.at_line_start;
 }
@@ -66,10 +66,10 @@ void Writer::held_text_step(const uint8_t* p, int16_t n) {
   if (s_.rare.centre_run_open && s_.centre_run_column < s_.column) write_out_held();
 }
 
-void Writer::end_of_aligned_text() {
+void Writer::end_of_aligned_text(const wpread::EventRecord& event) {
   if (s_.rare.header_mode != HeaderMode::none) {
     // Header text is aligned by "+++" marks; no text is held there.
-    if (ev_->kind[1] != 0) {
+    if (event.kind[1] != 0) {
       s_.header_centre_open = false;
       return;
     }
@@ -106,13 +106,13 @@ void Writer::end_of_aligned_text() {
   write_out_held();
 }
 
-void Writer::flush_right() {
+void Writer::flush_right(const wpread::EventRecord& event) {
   if (s_.rare.header_mode != HeaderMode::none) {
     header_append(reinterpret_cast<const uint8_t*>("+++"), 3);
     return;
   }
   if (format_.table_mode) return;
-  s_.rare.flush_gap = owed_gap(ev_->value[0] - s_.ruler_left - s_.column);
+  s_.rare.flush_gap = owed_gap(event.value[0] - s_.ruler_left - s_.column);
 }
 
 // A gap of 0 is none; after text of the line it is -1 instead, which pads
@@ -121,32 +121,32 @@ int16_t Writer::owed_gap(int gap) const {
   return static_cast<int16_t>(gap == 0 && !s_.at_line_start ? -1 : gap);
 }
 
-void Writer::center_on_position() {
+void Writer::center_on_position(const wpread::EventRecord& event) {
   if (s_.rare.header_mode != HeaderMode::none) {
     header_append(reinterpret_cast<const uint8_t*>("+++"), 3);
     s_.header_centre_open = true;
     return;
   }
   if (format_.table_mode) return;
-  s_.rare.centre_gap = owed_gap(ev_->value[0] - s_.ruler_left - s_.column);
+  s_.rare.centre_gap = owed_gap(event.value[0] - s_.ruler_left - s_.column);
 }
 
 // Cell positions of a WordPerfect table: each column's width in columns plus
 // one, and five columns between cells.
-void Writer::table_cells() {
+void Writer::table_cells(const wpread::EventRecord& event) {
   format_.table_mode = true;
-  const int n = ev_->kind[0];
+  const int n = event.kind[0];
   const int taken = n > kCellPositions ? kCellPositions : n;
   int16_t width[kCellPositions] = {};
   for (int i = 0; i < taken; ++i)
-    if (ev_->value[i] != 0) width[i] = static_cast<int16_t>(ev_->value[i] / 120 + 1);
+    if (event.value[i] != 0) width[i] = static_cast<int16_t>(event.value[i] / 120 + 1);
   s_.cell_positions.fill(0);
   for (int j = 1; j < taken; ++j)
     s_.cell_positions[j] = static_cast<int16_t>(s_.cell_positions[j - 1] + width[j - 1] + 5);
 }
 
-void Writer::table_cell() {
-  s_.cell_number = ev_->value[0];
+void Writer::table_cell(const wpread::EventRecord& event) {
+  s_.cell_number = event.value[0];
   // A cell beyond the positions a table can have is placed at the line start.
   s_.cell_column = s_.cell_number >= 0 && s_.cell_number < kCellPositions
                        ? s_.cell_positions[s_.cell_number]
@@ -169,8 +169,8 @@ void Writer::write_margins() {
   s_.rare.margins_due = false;
 }
 
-void Writer::top_bottom_margins() {
-  const int16_t top = ev_->value[0], bottom = ev_->value[1];
+void Writer::top_bottom_margins(const wpread::EventRecord& event) {
+  const int16_t top = event.value[0], bottom = event.value[1];
   if (top != 0) write_dot_line('X', 'T', true, static_cast<int16_t>(top * 6) / 72);
   if (bottom != 0) write_dot_line('X', 'B', true, static_cast<int16_t>(bottom * 6) / 72);
   s_.rare.margins_due = false;
@@ -196,18 +196,18 @@ void Writer::spacing_lines(int16_t pitch) {
   write_dot_line1('M', true, multiple);
 }
 
-void Writer::paper_size() {
-  const auto length = static_cast<int16_t>((ev_->value[0] / 1200) * 6);
+void Writer::paper_size(const wpread::EventRecord& event) {
+  const auto length = static_cast<int16_t>((event.value[0] / 1200) * 6);
   if (length != 0) write_dot_line1('L', true, length);
-  if (ev_->value[1] != 0) {
-    format_.page_width = static_cast<int16_t>(ev_->value[1] / 120);
+  if (event.value[1] != 0) {
+    format_.page_width = static_cast<int16_t>(event.value[1] / 120);
     build_ruler();
   }
-  write_dot_line('W', ev_->kind[0] != 0 ? 'P' : 'L', false, 0);
+  write_dot_line('W', event.kind[0] != 0 ? 'P' : 'L', false, 0);
 }
 
-void Writer::layout_line() {
-  const wpread::EventRecord& e = *ev_;
+void Writer::layout_line(const wpread::EventRecord& event) {
+  const wpread::EventRecord& e = event;
   switch (e.event) {
     case ev::advance:
       if (e.kind[0] == 0 && e.kind[1] == 0)
@@ -235,8 +235,8 @@ void Writer::layout_line() {
   }
 }
 
-void Writer::generate_text() {
-  const std::string_view t = event_text();
+void Writer::generate_text(const wpread::EventRecord& event) {
+  const std::string_view t = text_of(event);
   pend_dot('T');
   pend_byte(':');
   for (char c : t) {
@@ -246,13 +246,13 @@ void Writer::generate_text() {
   end_pending_line();
 }
 
-void Writer::printer_command() {
+void Writer::printer_command(const wpread::EventRecord& event) {
   pend_dot('T');
   pend_string("T:");
-  const int n = ev_->text_length < 0 ? 0 : (ev_->text_length > 40 ? 40 : ev_->text_length);
+  const int n = event.text_length < 0 ? 0 : (event.text_length > 40 ? 40 : event.text_length);
   for (int i = 0; i < n; ++i) {
     if (i > 0) pend_byte(',');
-    pend_number(ev_->value[i]);
+    pend_number(event.value[i]);
   }
   end_pending_line();
 }

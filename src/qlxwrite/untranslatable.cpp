@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "qlxwrite/writer.h"
 
 namespace qlxwrite {
@@ -82,9 +82,9 @@ void Writer::plain_note(int16_t event) {
   write_note(kNoteOfEvent[event]);
 }
 
-void Writer::table_of_authority() {
+void Writer::table_of_authority(const wpread::EventRecord& event) {
   write_note("Untranslatable feature: Table of Authority");
-  write_note(up_to_nul(event_text()));
+  write_note(up_to_nul(text_of(event)));
 }
 
 // Styles inside headers, notes and marks would break those lines apart.
@@ -105,10 +105,10 @@ void Writer::date_format() {
   }
 }
 
-void Writer::column_definition() {
+void Writer::column_definition(const wpread::EventRecord& event) {
   write_note(format_.parallel_columns ? "Untranslatable feature: Parallel columns"
                                       : "Untranslatable feature: Newspaper columns");
-  column_margins();
+  column_margins(event);
 }
 
 void Writer::columns_on() {
@@ -123,22 +123,22 @@ void Writer::columns_off() {
   s_.column_right.fill(0);
 }
 
-void Writer::table_definition() {
+void Writer::table_definition(const wpread::EventRecord& event) {
   write_note("Untranslatable feature: WordPerfect table");
-  table_cells();
+  table_cells(event);
 }
 
-void Writer::table_end() {
+void Writer::table_end(const wpread::EventRecord& event) {
   write_note("End of WordPerfect table");
   s_.hard_return_pending = true;
-  end_line();
+  end_line(event);
 }
 
 // A WordPerfect comment's returns (0Ah hard, 0Dh soft) break its text into
 // lines: each becomes a comment line of its own, as a return byte inside a
 // Quillex line would end the line there and join the words on both sides.
-void Writer::comment() {
-  std::string_view text = up_to_nul(event_text());
+void Writer::comment(const wpread::EventRecord& event) {
+  std::string_view text = up_to_nul(text_of(event));
   for (;;) {
     const size_t end = text.find_first_of("\n\r");
     pend_dot('.');
@@ -159,8 +159,8 @@ void Writer::comment() {
 // produces (the default margins of a document that starts with such a code)
 // follow it instead of landing inside it; the font characters waiting for the
 // next text line are kept for that line.
-void Writer::unknown_code() {
-  if (s_.line_open) end_line();
+void Writer::unknown_code(const wpread::EventRecord& event) {
+  if (s_.line_open) end_line(event);
   const auto waiting_on = s_.fonts_on;
   const auto waiting_off = s_.fonts_off;
   s_.fonts_on.clear();
@@ -169,11 +169,11 @@ void Writer::unknown_code() {
   put_byte(qlx::kCtrlK);
   put_byte('.');
   put_text("UNKNOWN ");
-  if (ev_->text != nullptr) {
-    const auto* t = reinterpret_cast<const char*>(ev_->text);
+  if (event.text != nullptr) {
+    const auto* t = reinterpret_cast<const char*>(event.text);
     put_text(std::string_view(t, strnlen(t, 512)));
   }
-  end_line();
+  end_line(event);
   s_.fonts_on = waiting_on;
   s_.fonts_off = waiting_off;
 }

@@ -23,7 +23,7 @@
 #include "console/files.h"
 #include "console/vector16.h"
 #include "fonts/font_table.h"
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "shell/report.h"
 #include "wpread/event.h"
 
@@ -92,14 +92,12 @@ struct LetterFlags {
   void clear() { bits = 0; }
 };
 
-// The WordPerfect attribute number of each attribute row of the font table.
-constexpr int kRowAttribute[fonts::kAttributeRows] = {12, 15, 4,  3, 0, 1,  2,  5,
-                                                      8,  6,  13, 7, 9, 14, 10, 11};
-
-// The reverse: the attribute row of each WordPerfect attribute number 0-15.
+// The attribute row of each WordPerfect attribute number 0-15: the reverse
+// of fonts::kAttributeNumber.
 constexpr std::array<int8_t, 16> make_attribute_rows() {
   std::array<int8_t, 16> rows{};
-  for (int r = 0; r < fonts::kAttributeRows; ++r) rows[kRowAttribute[r]] = static_cast<int8_t>(r);
+  for (int r = 0; r < fonts::kAttributeRows; ++r)
+    rows[fonts::kAttributeNumber[r]] = static_cast<int8_t>(r);
   return rows;
 }
 constexpr std::array<int8_t, 16> kAttributeRow = make_attribute_rows();
@@ -158,10 +156,9 @@ struct RareStates {
   bool unused = false;
   // A bool is stored as 0 or 1 and HeaderMode::none is 0: the words are not
   // both zero exactly when a state is set.
-  bool any() const { return set_bits() != 0; }
-  uint64_t set_bits() const {
+  bool any() const {
     const auto words = std::bit_cast<std::array<uint64_t, 2>>(*this);
-    return words[0] | words[1];
+    return (words[0] | words[1]) != 0;
   }
 };
 static_assert(sizeof(RareStates) == 2 * sizeof(uint64_t));
@@ -170,8 +167,7 @@ static_assert(std::has_unique_object_representations_v<RareStates>);
 struct WriterState {
   RareStates rare;
 
-  // Line state. Every text sets the six flags from line_open to
-  // hanging_once; side by side, the stores go out together.
+  // Line state.
   bool line_open = false;
   bool at_line_start = true;
   bool paragraph_start = true;
@@ -254,37 +250,18 @@ class Writer {
   // Per document, in this order.
   void reset_writer();
   void write_prologue(std::string_view base_name);
-  // Text and the line end are the most common events: they are tested first,
-  // inline. Their handlers make the record the event being dispatched only on
-  // the paths that may read it. Attribute switches, hyphens and
-  // extended characters, the next most common, are passed on inline too; of
-  // them only an extended character needs a value of the record, its
-  // value[0], which write_character gets as its argument: nothing on their
-  // paths reads the event being dispatched, and none of them is made it, as
-  // every other event is.
-  // Always inline, with the common path of a text in it: the conversion loop
-  // then takes a text with no call and no frame of its own.
-  [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
-    const int16_t e = event.event;
-    if (e == wpread::ev::text) {
+  // Hands the event to its handler. Text and line ends, most of the events,
+  // are told apart here; every other event goes through the one switch of
+  // dispatch_coded_event.
+  void dispatch_event(const wpread::EventRecord& event) {
+    if (event.event == wpread::ev::text) {
       write_text(event);
-    } else if (e == wpread::ev::line_end) {
-      // The common path of a line end reads nothing of the record.
-      if (!end_line_quickly()) {
-        ev_ = &event;
-        end_line_in_full();
-        ev_ = &no_event_;
-      }
-    } else if (static_cast<uint16_t>(e - wpread::ev::attribute_on) < 16) {
-      attribute_switch_on(e - wpread::ev::attribute_on);
-    } else if (static_cast<uint16_t>(e - wpread::ev::attribute_off) < 16) {
-      attribute_switch_off(e - wpread::ev::attribute_off);
-    } else if (e == wpread::ev::hyphen) {
-      hard_hyphen();
-    } else if (e == wpread::ev::extended_character) {
-      write_character(static_cast<uint8_t>(event.value[0]));
+      return;
+    }
+    if (event.event == wpread::ev::line_end) {
+      end_line(event);
     } else {
-      dispatch_other_event(event);
+      dispatch_coded_event(event);
     }
   }
   void finish_document();
@@ -294,45 +271,15 @@ class Writer {
   // Primitives. Every failed write is fatal with "Error writing to output
   // (QLX) file". No NUL byte is ever written: Quillex readers refuse a file
   // with one near its start, and the format ignores it anyway.
-  // Inline: line ends, padding and font letters write single bytes often.
   void put_byte(uint8_t b) {
     if (b != 0 && !output_->put(b)) write_error();
   }
   void put_text(std::string_view s);
-  // Inline: lines are collected a byte at a time, and mostly the byte just
-  // goes at the end of the pending lines. A NUL, a line being left out and a
-  // full buffer are handled by the whole of pend_byte_out_of_line.
-  void pend_byte(uint8_t b) {
-    auto& p = s_.pending_lines;
-    if (b == 0 || s_.pending_dropping || !p.room(1)) {
-      pend_byte_out_of_line(b);
-      return;
-    }
-    p.data[p.size++] = b;
-    if (b == qlx::kLf) s_.pending_line_start = p.size;
-  }
-  void pend_byte_out_of_line(uint8_t b);
-  // Inline: mostly the bytes fit, no line is being left out and they hold no
-  // NUL and no LF; then pend_byte would put each at the end of the pending
-  // lines and change nothing else, and one copy puts them all there. Most
-  // pieces are short literals, whose test and copy the compiler does at once.
-  // An empty piece adds nothing (and may come without bytes: p null).
-  [[gnu::always_inline]] void pend_bytes(const uint8_t* p, size_t n) {
-    if (n == 0) return;
-    auto& pending = s_.pending_lines;
-    if (!s_.pending_dropping && pending.room(n)) {
-      size_t plain = 0;
-      while (plain < n && p[plain] != 0 && p[plain] != qlx::kLf) ++plain;
-      if (plain == n) {
-        std::memcpy(pending.data.data() + pending.size, p, n);
-        pending.size += n;
-        return;
-      }
-    }
-    pend_bytes_one_by_one(p, n);
-  }
-  void pend_bytes_one_by_one(const uint8_t* p, size_t n);
-  [[gnu::always_inline]] void pend_string(std::string_view s) {
+  // The pending lines take b; a NUL is left out, and a line that does not
+  // fit while a text line is open is left out whole.
+  void pend_byte(uint8_t b);
+  void pend_bytes(const uint8_t* p, size_t n);
+  void pend_string(std::string_view s) {
     pend_bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
   }
   void pend_number(int32_t n);
@@ -348,87 +295,47 @@ class Writer {
   void pad_after_text(int16_t n, bool after_text) { pad_spaces(n <= 0 && after_text ? 1 : n); }
   void route_on(uint8_t b) { route(b, s_.fonts_on); }
   void route_off(uint8_t b) { route(b, s_.fonts_off); }
-  // Inline: mostly no rare state is set and the byte goes into the body
-  // buffer; every other byte takes the whole of route_aside.
+  // A font byte goes where the text it belongs to goes: into the header text,
+  // the pending index or list line, the held aligned run, or, in the body, the
+  // buffer of font characters that opens or closes around the next text.
   void route(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer) {
-    if (b != 0 && !s_.rare.any()) {
-      body_buffer.append(b);
-      s_.line_open = true;
-      return;
-    }
-    route_aside(b, body_buffer);
+    if (b == 0) return;
+    if (s_.rare.any() && routed_aside(b)) return;
+    buffer_byte(body_buffer, b);
+    s_.line_open = true;
   }
-  [[gnu::noinline]] void route_aside(uint8_t b, ByteBuffer<kFontBufferBytes>& body_buffer);
-  void end_line();
+  bool routed_aside(uint8_t b);
+  void end_line(const wpread::EventRecord& event);
 
  private:
-  // The common path of end_line: false, having done nothing, where the line
-  // end needs the steps of end_line_in_full.
-  [[gnu::always_inline]] bool end_line_quickly() {
-    // Mostly a line ends in the body with none of the rare states set, nothing
-    // held, collected or still due, and no font on: of all the steps below only
-    // the font buffers, the paragraph end and the CR LF have anything to do then.
-    const uint32_t fonts_on_line = s_.attribute_on.bits | s_.font_change_on.bits |
-                                   s_.style_letter_on.bits | s_.style_attribute_on.bits;
-    // Asked as one OR of the states, each zero exactly when it is clear.
-    const uint64_t any_due = s_.rare.set_bits() | s_.held_text.size | s_.pending_lines.size |
-                             fonts_on_line | uint64_t{s_.skip_line_end} |
-                             uint64_t{s_.size_annotation_due} | uint64_t{format_.table_mode};
-    if (any_due == 0) {
-      s_.annotation_font = 0;
-      write_out(s_.fonts_off);
-      write_out(s_.fonts_on);
-      if (s_.hard_return_pending && s_.column > 0 && !s_.in_note) {
-        put_byte(qlx::kParagraphEnd);
-        s_.paragraph_start = true;
-      }
-      static constexpr uint8_t kCommonLineEnd[] = {qlx::kCr, qlx::kLf};
-      put_without_nul(kCommonLineEnd, sizeof kCommonLineEnd);
-      s_.line_open = false;
-      s_.hard_return_pending = false;
-      s_.column = 0;
-      s_.tab_column = 0;
-      s_.stop_run_column = 0;
-      s_.centre_run_column = 0;
-      s_.at_line_start = true;
-      return true;
-    }
-    return false;
-  }
   // output_lines.cpp, the fonts of a line end that has some on.
-  [[gnu::noinline]] void close_line_fonts(bool change_follows);
-  [[gnu::noinline]] void reopen_line_fonts(uint32_t any_on);
-  // A line end that the common path of end_line does not take.
-  [[gnu::noinline]] void end_line_in_full();
+  void close_line_fonts(bool change_follows);
+  void reopen_line_fonts(uint32_t any_on);
 
   // dispatcher.cpp
-  void dispatch_other_event(const wpread::EventRecord& event);
-  // Inline in dispatch_event: text runs are most of the events, and mostly
-  // the text goes straight to the file: the ruler of a new line and the font
-  // characters go in front of it. The rare states cannot change on the way,
-  // as the ruler and the font buffers touch none of them; nor does anything
-  // on the way read the event record beyond the text.
-  // A text run holds bytes 20h-7Fh only (the reader ends a run at every other
-  // byte and makes a hard hyphen a plain one), so it holds no NUL to leave
-  // out: it goes to the file in one write without a search for one. Nor is
-  // it ever empty or without bytes (event.h): it is taken as it stands.
-  [[gnu::always_inline]] void write_text(const wpread::EventRecord& event) {
+  void dispatch_coded_event(const wpread::EventRecord& event);
+  // A text run: bytes 20h-7Fh only (the reader ends a run at every other byte
+  // and makes a hard hyphen a plain one), never empty. Mostly no rare state is
+  // set and the text goes straight to the file, after the ruler of a new line
+  // and the font characters; the rare states are asked one by one only when
+  // one is set. The ruler and the font buffers change none of them.
+  void write_text(const wpread::EventRecord& event) {
     const uint8_t* const p = event.text;
     const auto size = static_cast<size_t>(event.text_length);
-    if (!s_.rare.any()) {
-      emit_ruler();
-      write_out(s_.fonts_off);
-      write_out(s_.fonts_on);
-      put_without_nul(p, size);
-      text_written(event.text_length);
-      return;
-    }
-    ev_ = &event;
-    write_text_aside(p, size);
-    ev_ = &no_event_;
+    const auto n = static_cast<int16_t>(size);
+    const bool rare = s_.rare.any();
+    if (rare && text_collected(p, size)) return;
+    emit_ruler();
+    if (s_.rare.margins_due) write_margins();
+    write_out(s_.fonts_off);
+    if (rare && text_aligned(p, n)) return;
+    write_out(s_.fonts_on);
+    put_bytes(p, size);
+    s_.rare.no_text_yet = false;
+    text_written(n);
   }
-  // The text of a write_text that one of the rare states turns aside.
-  [[gnu::noinline]] void write_text_aside(const uint8_t* p, size_t size);
+  bool text_collected(const uint8_t* p, size_t size);
+  bool text_aligned(const uint8_t* p, int16_t n);
   // The line state once a text of n bytes has gone to the file.
   void text_written(int16_t n) {
     s_.skip_line_end = false;
@@ -439,44 +346,15 @@ class Writer {
     s_.line_open = true;
     s_.column = static_cast<int16_t>(s_.column + n);
   }
-  // Always inline in dispatch_event: mostly the character goes straight to
-  // the file, as text does (write_text); write_character_aside takes it where
-  // one of the rare states is set.
   // c is the code page 437 byte of the character, 0 where it has none.
-  [[gnu::always_inline]] void write_character(uint8_t c) {
-    s_.paragraph_start = false;
-    s_.line_open = true;
-    if (c == 0) return;
-    if (!s_.rare.any()) {
-      emit_ruler();
-      write_out(s_.fonts_off);
-      write_out(s_.fonts_on);
-      put_byte(c);
-      s_.column = static_cast<int16_t>(s_.column + 1);
-      return;
-    }
-    write_character_aside(c);
-  }
-  [[gnu::noinline]] void write_character_aside(uint8_t c);
+  void write_character(uint8_t c);
+  bool character_aligned(uint8_t c);
   void soft_hyphen();
-  // Always inline in dispatch_event: mostly the hyphen goes straight to the
-  // file, as text does (write_text); hard_hyphen_aside takes it where one of
-  // the rare states is set.
-  [[gnu::always_inline]] void hard_hyphen() {
-    if (!s_.rare.any()) {
-      emit_ruler();
-      s_.line_open = true;
-      write_out(s_.fonts_on);
-      put_byte(qlx::kHardHyphen);
-      s_.column = static_cast<int16_t>(s_.column + 1);
-      return;
-    }
-    hard_hyphen_aside();
-  }
-  [[gnu::noinline]] void hard_hyphen_aside();
+  void hard_hyphen();
+  void body_hyphen();
   void hard_space();
-  void soft_page_break();
-  void hard_page_break();
+  void soft_page_break(const wpread::EventRecord& event);
+  void hard_page_break(const wpread::EventRecord& event);
   void start_body_bytes();
   // The bytes of an event's text; none where it has no text or a length
   // below 1.
@@ -484,16 +362,14 @@ class Writer {
     if (event.text == nullptr || event.text_length <= 0) return {};
     return {reinterpret_cast<const char*>(event.text), static_cast<size_t>(event.text_length)};
   }
-  std::string_view event_text() const;
 
   // output_lines.cpp
   void write_error();
-  // Whether p[0..n) holds a NUL, for n > 0. The pieces are mostly text runs
-  // of a few dozen bytes: the test reads them in a few loads of sixteen, eight
-  // or four bytes, the last one ending at p[n - 1], instead of calling memchr.
+  // Whether p[0..n) holds a NUL, for n > 0: the bytes are read sixteen,
+  // eight or four at a time, the last piece ending at p[n - 1].
   static bool holds_nul(const uint8_t* p, size_t n) {
     if (n >= 16) {
-      // A lane of the bytewise minimum is 0 where one of the loads had a NUL.
+      // A lane of the bytewise minimum is 0 where one of the pieces had a NUL.
       console::Vector16 least = console::load16(p + n - 16);
       for (size_t i = 0; i + 16 < n; i += 16) {
         const console::Vector16 v = console::load16(p + i);
@@ -514,7 +390,7 @@ class Writer {
     constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
     return ((w - kOnes) & ~w & (kOnes << 7)) != 0;
   }
-  // Inline: most pieces hold no NUL and go to the file in one write.
+  // The bytes but any NUL, in as few checked writes as the NULs allow.
   void put_bytes(const uint8_t* p, size_t n) {
     if (n == 0) return;
     if (holds_nul(p, n)) {
@@ -528,37 +404,39 @@ class Writer {
     if (!output_->write(p, n)) write_error();
   }
   void put_bytes_around_nul(const uint8_t* p, size_t n);
-  // Inline: every text writes out both font buffers, and they are mostly empty.
-  // The writer's buffers never hold a NUL (pend_byte, buffer_byte and hold_byte
+  // Writes out and empties a font buffer. The writer's buffers never hold a NUL (pend_byte, buffer_byte and hold_byte
   // leave it out), so they go to the file without a search for one.
   void write_out(ByteBuffer<kFontBufferBytes>& buffer) {
     if (buffer.empty()) return;
     put_without_nul(buffer.data.data(), buffer.size);
     buffer.clear();
   }
-  static void buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b);
+  // Font buffers are emptied by every text and line end; a run of more font
+  // characters than they hold without text between is cut at the buffer's end.
+  static void buffer_byte(ByteBuffer<kFontBufferBytes>& buffer, uint8_t b) {
+    if (b != 0) buffer.append(b);
+  }
 
   // rulers.cpp
   void build_ruler();
-  // A ruler is written only while the line holds nothing yet (column 0);
-  // testing that first, inline, spares the call for every later text of the line.
-  // Nor is it written again once it is known to equal the last ruler.
+  // A ruler is written only while the line holds nothing yet (column 0), and
+  // not again once it is known to equal the last ruler.
   void emit_ruler() {
     if (s_.column == 0 && !(s_.ruler_is_last && s_.ruler_written_once)) emit_ruler_at_line_start();
   }
   void emit_ruler_at_line_start();
   void write_indented_text(const uint8_t* p, int16_t n);
-  void set_margins();
+  void set_margins(const wpread::EventRecord& event);
   void set_justification(uint8_t letter);
-  void tab_set();
-  void hanging_tab_set();
+  void tab_set(const wpread::EventRecord& event);
+  void hanging_tab_set(const wpread::EventRecord& event);
   void owe_space();
-  void left_indent();
-  void left_right_indent();
+  void left_indent(const wpread::EventRecord& event);
+  void left_right_indent(const wpread::EventRecord& event);
   void end_of_indent();
-  void right_tab();
-  void single_indent_line();
-  void column_margins();
+  void right_tab(const wpread::EventRecord& event);
+  void single_indent_line(const wpread::EventRecord& event);
+  void column_margins(const wpread::EventRecord& event);
   void start_columns();
   void next_column();
 
@@ -570,9 +448,9 @@ class Writer {
     if (attribute < 0 || attribute >= 16) return 0;
     return table_.rows[kAttributeRow[attribute]][0];
   }
-  // Always inline in dispatch_event: after text and line ends, attribute
-  // switches are the most common events, and they take only a few steps.
-  [[gnu::always_inline]] void attribute_switch_on(int attribute) {
+  // An attribute goes on or off: its letter's font byte goes where the text
+  // it belongs to goes (route).
+  void attribute_switch_on(int attribute) {
     const int l = kLetterIndex[attribute_letter(attribute)];
     if (s_.rare.margins_due) write_margins();
     emit_ruler();
@@ -582,47 +460,47 @@ class Writer {
     }
     s_.paragraph_start = false;
   }
-  [[gnu::always_inline]] void attribute_switch_off(int attribute) {
+  void attribute_switch_off(int attribute) {
     const int l = kLetterIndex[attribute_letter(attribute)];
     if (l < 0) return;
     s_.attribute_on.set(l, false);
     route_off(qlx::kFontByte[l]);
   }
-  void font_change();
-  void size_comment();
-  void style_font_on();
-  void style_font_off();
-  void style_global_font();
+  void font_change(const wpread::EventRecord& event);
+  void size_comment(const wpread::EventRecord& event);
+  void style_font_on(const wpread::EventRecord& event);
+  void style_font_off(const wpread::EventRecord& event);
+  void style_global_font(const wpread::EventRecord& event);
   void write_font_line(int32_t letter_or_font, int32_t font_number);
-  void write_font_end_line();
+  void write_font_end_line(const wpread::EventRecord& event);
   void emit_active_fonts();
   void close_header_line_fonts();
   void pend_font_reference(int32_t font_number);
   void write_font_list();
 
   // headers_notes.cpp
-  void header_footer_begin();
+  void header_footer_begin(const wpread::EventRecord& event);
   void header_footer_end();
-  void header_footer_off();
+  void header_footer_off(const wpread::EventRecord& event);
   void open_header_line(HeaderMode mode);
   void header_append(const uint8_t* p, size_t n);
   void header_append_byte(uint8_t b);
   void pend_empty_header_line();
-  void suppress_page_format();
-  void page_number_position();
+  void suppress_page_format(const wpread::EventRecord& event);
+  void page_number_position(const wpread::EventRecord& event);
   void page_number();
-  void page_number_set();
-  void footnote_begin();
-  void endnote_begin();
-  void note_end();
-  void separator_line(bool dashes);
-  void note_options();
+  void page_number_set(const wpread::EventRecord& event);
+  void footnote_begin(const wpread::EventRecord& event);
+  void endnote_begin(const wpread::EventRecord& event);
+  void note_end(const wpread::EventRecord& event);
+  void separator_line(const wpread::EventRecord& event, bool dashes);
+  void note_options(const wpread::EventRecord& event);
   void endnote_placement();
-  void toc_mark_begin();
+  void toc_mark_begin(const wpread::EventRecord& event);
   void toc_mark_end();
   void list_mark_begin();
   void list_mark_end();
-  void index_entry();
+  void index_entry(const wpread::EventRecord& event);
   void index_entry_end();
   void contents_prefix();
 
@@ -630,24 +508,24 @@ class Writer {
   void write_note(std::string_view text);
   // The note of an event that stands for a feature Quillex lacks, if it has one.
   void plain_note(int16_t event);
-  void table_of_authority();
+  void table_of_authority(const wpread::EventRecord& event);
   void style_note(std::string_view text);
   void date_format();
-  void column_definition();
+  void column_definition(const wpread::EventRecord& event);
   void columns_on();
   void columns_off();
-  void table_definition();
-  void table_end();
-  void comment();
-  void unknown_code();
+  void table_definition(const wpread::EventRecord& event);
+  void table_end(const wpread::EventRecord& event);
+  void comment(const wpread::EventRecord& event);
+  void unknown_code(const wpread::EventRecord& event);
 
   // tabs_layout.cpp
   bool held_open() const { return s_.rare.stop_run_open || s_.rare.centre_run_open; }
-  // Inline: text is held only inside an aligned run, which is rare.
+  // Text is held only inside an aligned run.
   bool holding(size_t n) { return held_open() && hold_or_write_out(n); }
   bool hold_or_write_out(size_t n);
   void hold_byte(uint8_t b);
-  // Inline: every line end writes out the held text, and mostly there is none.
+  // Writes out the text held for an aligned run, and ends the runs.
   void write_out_held() {
     auto& h = s_.held_text;
     // hold_byte leaves every NUL out of the held text.
@@ -660,26 +538,26 @@ class Writer {
     s_.rare.stop_run_open = false;
     s_.rare.centre_run_open = false;
   }
-  void tab_to_column();
+  void tab_to_column(const wpread::EventRecord& event);
   void tab_action();
   void put_marker();
-  void tab_stop_run();
-  void centre_run();
+  void tab_stop_run(const wpread::EventRecord& event);
+  void centre_run(const wpread::EventRecord& event);
   void held_text_step(const uint8_t* p, int16_t n);
-  void end_of_aligned_text();
-  void flush_right();
+  void end_of_aligned_text(const wpread::EventRecord& event);
+  void flush_right(const wpread::EventRecord& event);
   int16_t owed_gap(int gap) const;
-  void center_on_position();
-  void table_cells();
-  void table_cell();
+  void center_on_position(const wpread::EventRecord& event);
+  void table_cells(const wpread::EventRecord& event);
+  void table_cell(const wpread::EventRecord& event);
   void cell_action();
   void write_margins();
-  void top_bottom_margins();
+  void top_bottom_margins(const wpread::EventRecord& event);
   void spacing_lines(int16_t pitch);
-  void paper_size();
-  void layout_line();
-  void printer_command();
-  void generate_text();
+  void paper_size(const wpread::EventRecord& event);
+  void layout_line(const wpread::EventRecord& event);
+  void printer_command(const wpread::EventRecord& event);
+  void generate_text(const wpread::EventRecord& event);
 
   shell::Messages& messages_;
   // The file until attach: never opened, it refuses every write, so that a
@@ -691,9 +569,8 @@ class Writer {
   wpread::SharedFormat& format_;
   WriterState s_;
   std::string base_name_;
-  // The event being dispatched; a zeroed record outside dispatch_event.
-  const wpread::EventRecord* ev_;
-  wpread::EventRecord no_event_{};
+  // The event of the line end that finish_document makes: a zeroed record.
+  static constexpr wpread::EventRecord kNoEvent{};
 };
 
 }  // namespace qlxwrite

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 #include "shell_process.h"
 #include "tmux_session.h"
 #include "support/wp_builder.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 
 namespace {
 

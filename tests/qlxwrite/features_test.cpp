@@ -354,9 +354,9 @@ TEST(WriterTabs, TabsFlushRightAndCentringPadWithSpaces) {
 // A tab, indent, centring or flush-right code whose position lies at or
 // before the column that text of the line has reached pads no room, but the
 // words on both sides of it stay two words: one space stands between them.
-// Each case goes through the body that takes it: the text path
-// (write_text_aside), the single character (write_character_aside), the
-// indented text (write_indented_text) and the held runs.
+// Each case goes through the step that takes it: the padding of a text
+// (write_text), of a single character (write_character), the indented text
+// (write_indented_text) and the held runs.
 TEST(WriterTabs, PositionsBehindTheTextStillSeparateTheWords) {
   const std::string forty(40, 'w');
   struct Case {

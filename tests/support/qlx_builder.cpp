@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "qlxread/format.h"
+#include "formats/quillex.h"
 
 namespace qlxbuild {
 
