@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -48,6 +51,21 @@ std::string wp_lines(int lines, const wpbuild::Bytes& after = {}) {
   return to_string(doc.build());
 }
 
+// A document with a notice in its middle: a C8h code (no WordPerfect 5.x
+// code) that a second C8h ends soon after is reported and converted over,
+// and the lines after it are converted too.
+std::string wp_with_notice_in_the_middle(int lines) {
+  wpbuild::Bytes body;
+  for (int i = 1; i <= 2 * lines; ++i) {
+    if (i == lines + 1) body += wpbuild::bytes({0xC8, 'a', 'b', 0xC8});
+    body += wpbuild::text("Line " + std::to_string(i) + " of a document kept in an archive.") +
+            wpbuild::hard_return();
+  }
+  wpbuild::Document doc;
+  doc.minor_version(1).body(body);
+  return to_string(doc.build());
+}
+
 std::string qlx_lines(int lines) {
   std::string s;
   for (int i = 1; i <= lines; ++i)
@@ -55,42 +73,143 @@ std::string qlx_lines(int lines) {
   return s;
 }
 
-// How standard output and error are connected.
+// Where standard error goes; standard output always goes to a file, which
+// must stay empty: the programs write nothing but --help and --version
+// texts there.
 enum class Streams {
-  files,       // files in a folder of their own
-  closed_pipe  // a pipe whose reader has gone: the first write raises SIGPIPE
+  files,        // a file in a folder of its own
+  closed_pipe,  // a pipe without a reader: the first write raises SIGPIPE
+  full_pipe     // a pipe filled to capacity that nobody reads: the first
+                // write blocks
 };
 
 struct Outcome {
   int status = -1;  // the exit status, 128 + n for a program ended by signal n
-  std::string out;  // standard output (with Streams::files)
+  std::string out;  // standard output
+  std::string err;  // standard error (with Streams::full_pipe, what the
+                    // program wrote after the filling)
 };
 
 struct RunSpec {
-  Streams streams = Streams::files;
+  Streams err = Streams::files;
   // A file-size limit; `limit_signal` leaves SIGXFSZ to the program, else it
   // is ignored and a write past the limit fails.
   rlim_t file_size_limit = 0;
   bool limit_signal = false;
-  // Sent part way through the conversion: once the program has filled the
-  // pipe its progress counts go to, which nobody reads, so that it is held
-  // in a write.
+  // Sent once the program is held part way through the document: in a write
+  // to standard error (Streams::full_pipe: the notice in the middle of a
+  // WordPerfect document), or in a read of its input (`through_fifo`).
   int signal = 0;
+  // The input is a FIFO in the folder, and the case's input bytes are only
+  // what the test writes into it: the program has read them all and waits
+  // for more, which never come.
+  bool through_fifo = false;
 };
 
+// A program under valgrind runs many times slower, and starts through a
+// shell and valgrind's own loader.
+std::chrono::seconds time_allowed() {
+  return std::chrono::seconds(std::getenv("WPQLX_UNDER_VALGRIND") != nullptr ? 600 : 60);
+}
+
+// Waits until `ready` holds, checking every millisecond; false when it does
+// not within the time allowed.
+bool wait_until(const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + time_allowed();
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The system call a process is blocked in, from /proc/PID/syscall: its
+// number and first argument; {-1, -1} while it runs or when it has gone.
+// A program under valgrind shows the client's own calls there too.
+std::pair<long, long> blocked_in(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number, first;
+  if (!(f >> number >> first) || number == "running") return {-1, -1};
+  try {
+    return {std::stol(number), std::stol(first, nullptr, 16)};
+  } catch (...) {
+    return {-1, -1};
+  }
+}
+
+std::string descriptor_target(pid_t pid, long fd) {
+  std::error_code ec;
+  return fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec)
+      .string();
+}
+
+// Reads `fd` to its end; false when its writers do not all close it in time.
+bool read_to_end(int fd, std::string& into) {
+  const auto deadline = std::chrono::steady_clock::now() + time_allowed();
+  char buffer[65536];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n > 0) into.append(buffer, static_cast<size_t>(n));
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+  }
+}
+
+// Runs `program` in `cwd`. When `held` is given it is called while the
+// program is held part way (before the signal is sent).
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& cwd, const std::string& log_dir, const RunSpec& spec) {
+                    const std::string& cwd, const std::string& log_dir, const RunSpec& spec,
+                    const std::string& input = {}, const std::function<void()>& held = {}) {
   int pipe_fds[2] = {-1, -1};
-  const bool piped = spec.streams == Streams::closed_pipe || spec.signal != 0;
-  if (piped && pipe(pipe_fds) != 0) return {};
+  size_t filling = 0;
+  if (spec.err != Streams::files) {
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return {};
+    }
+    if (spec.err == Streams::closed_pipe) {
+      // Closed before the program starts, so that its very first write
+      // finds no reader.
+      close(pipe_fds[0]);
+      pipe_fds[0] = -1;
+    } else {
+      // Filled to capacity now; the descriptor blocks again before the
+      // program gets it.
+      fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
+      const std::string block(4096, 'f');
+      for (;;) {
+        const ssize_t n = write(pipe_fds[1], block.data(), block.size());
+        if (n > 0) filling += static_cast<size_t>(n);
+        if (n <= 0) break;
+      }
+      EXPECT_EQ(errno, EAGAIN);
+      fcntl(pipe_fds[1], F_SETFL, 0);
+    }
+  }
+  // The FIFO is opened for reading and writing, which does not wait for the
+  // program to open it; the input is all in it before the program starts.
+  int fifo = -1;
+  if (spec.through_fifo) {
+    fifo = open((cwd + "/" + args.at(0)).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fifo < 0 || write(fifo, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+      ADD_FAILURE() << "the input does not go into the FIFO at once";
+      if (fifo >= 0) close(fifo);
+      return {};
+    }
+  }
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
     int in = open("/dev/null", O_RDONLY);
-    int out = piped ? pipe_fds[1]
-                    : open((log_dir + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = piped ? pipe_fds[1]
-                    : open((log_dir + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open((log_dir + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = spec.err != Streams::files
+                  ? pipe_fds[1]
+                  : open((log_dir + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
@@ -107,29 +226,50 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     shell_e2e::exec_program(faults_e2e::program_path(program), args);
     _exit(126);
   }
-  if (piped) {
-    close(pipe_fds[1]);
-    if (spec.streams == Streams::closed_pipe) close(pipe_fds[0]);
-  }
+  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+  Outcome o;
   if (spec.signal != 0) {
-    int held = 0;
-    for (int i = 0; i < 1000 && (ioctl(pipe_fds[0], FIONREAD, &held) != 0 || held < 60000); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(held, 60000) << "the program did not fill the pipe";
-    kill(pid, spec.signal);
-    // What the program still writes on its way out (a memory checker may
-    // write out standard output's buffer at exit) is read, up to its end.
-    char drain[65536];
-    while (read(pipe_fds[0], drain, sizeof drain) > 0) {
+    const std::string fifo_path = fs::absolute(cwd + "/" + args.at(0)).lexically_normal().string();
+    // Held: blocked writing to standard error, or blocked reading the FIFO
+    // with nothing left in it.
+    auto is_held = [&] {
+      const auto [call, fd] = blocked_in(pid);
+      if (!spec.through_fifo) return call == SYS_write && fd == 2;
+      int unread = -1;
+      return call == SYS_read && descriptor_target(pid, fd) == fifo_path &&
+             ioctl(fifo, FIONREAD, &unread) == 0 && unread == 0;
+    };
+    auto gone = [&] {
+      siginfo_t info{};
+      return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+             info.si_pid != 0;
+    };
+    if (!wait_until([&] { return is_held() || gone(); }) || !is_held()) {
+      ADD_FAILURE() << "the program was not held part way through the document";
+    } else if (held) {
+      held();
     }
+    kill(pid, spec.signal);
+  }
+  if (pipe_fds[0] >= 0) {
+    // What the program still writes on its way out is read, up to its end
+    // (a memory checker may write out a buffer at exit).
+    std::string all;
+    if (!read_to_end(pipe_fds[0], all)) ADD_FAILURE() << "standard error was not closed in time";
+    close(pipe_fds[0]);
+    o.err = all.substr(std::min(filling, all.size()));
   }
   int status = 0;
-  waitpid(pid, &status, 0);
-  if (piped && spec.streams != Streams::closed_pipe) close(pipe_fds[0]);
-  Outcome o;
+  if (!wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+    ADD_FAILURE() << program << " did not end in time";
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  if (fifo >= 0) close(fifo);
   if (WIFEXITED(status)) o.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) o.status = 1000 + WTERMSIG(status);  // not ended by its handler
-  if (!piped) o.out = slurp(log_dir + "/stdout");
+  o.out = slurp(log_dir + "/stdout");
+  if (spec.err == Streams::files) o.err = slurp(log_dir + "/stderr");
   return o;
 }
 
@@ -155,7 +295,7 @@ struct LossCase {
   std::string input;  // the bytes of in.wp or in.qlx
   RunSpec spec;
   int status;
-  std::string message;  // a text standard output holds, if any
+  std::string message;  // a text standard error holds, if any
   std::string font_file = kFontFile;
   bool without_files_too = true;  // also run with no output and no font file there
 };
@@ -170,16 +310,26 @@ std::vector<LossCase> loss_cases() {
       wp_lines(3000, wpbuild::bytes({0xC8}) + wpbuild::text(std::string(2000, 'a')));
   const std::string long_wp = wp_lines(60000);
   const std::string long_qlx = qlx_lines(60000);
+  const std::string notice_wp = wp_with_notice_in_the_middle(1000);
+  // The first part of a Quillex document, less than a pipe holds.
+  const std::string first_part_qlx = qlx_lines(1000);
   RunSpec limited;
-  // Above what the progress counts put on standard output or error, below
-  // what the conversion writes.
+  // Standard output and error are files, under the limit too: the one
+  // progress line on standard error is far below it, the conversion above.
   limited.file_size_limit = 1000000;
   RunSpec limited_signal = limited;
   limited_signal.limit_signal = true;
   RunSpec closed_pipe;
-  closed_pipe.streams = Streams::closed_pipe;
-  auto signalled = [](int sig) {
+  closed_pipe.err = Streams::closed_pipe;
+  auto signalled_in_write = [](int sig) {
     RunSpec s;
+    s.err = Streams::full_pipe;
+    s.signal = sig;
+    return s;
+  };
+  auto signalled_in_read = [](int sig) {
+    RunSpec s;
+    s.through_fifo = true;
     s.signal = sig;
     return s;
   };
@@ -212,12 +362,14 @@ std::vector<LossCase> loss_cases() {
        "Error writing to output (WordPerfect) file"},
       {"SIGXFSZ", "wp2qlx", long_wp, limited_signal, 128 + SIGXFSZ, ""},
       {"SIGXFSZ", "qlx2wp", long_qlx, limited_signal, 128 + SIGXFSZ, ""},
-      {"SIGPIPE", "wp2qlx", long_wp, closed_pipe, 128 + SIGPIPE, ""},
-      {"SIGPIPE", "qlx2wp", long_qlx, closed_pipe, 128 + SIGPIPE, ""},
+      // The notice in the middle of the document is the first write.
+      {"SIGPIPE part way", "wp2qlx", notice_wp, closed_pipe, 128 + SIGPIPE, ""},
   };
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    cases.push_back({"signal part way", "wp2qlx", long_wp, signalled(sig), 128 + sig, ""});
-    cases.push_back({"signal part way", "qlx2wp", long_qlx, signalled(sig), 128 + sig, ""});
+    cases.push_back(
+        {"signal in a write part way", "wp2qlx", notice_wp, signalled_in_write(sig), 128 + sig, ""});
+    cases.push_back({"signal in a read part way", "qlx2wp", first_part_qlx,
+                     signalled_in_read(sig), 128 + sig, ""});
   }
   return cases;
 }
@@ -246,16 +398,28 @@ TEST_F(FaultsLoss, ARunThatDoesNotConvertLeavesEveryFileAsItWas) {
       const bool wp2qlx = std::string(c.program) == "wp2qlx";
       const std::string input = wp2qlx ? "in.wp" : "in.qlx";
       const std::string output = wp2qlx ? "keep.qlx" : "keep.wp";
-      write_file(dir_ + "/" + input, c.input);
+      if (c.spec.through_fifo) {
+        ASSERT_EQ(mkfifo((dir_ + "/" + input).c_str(), 0644), 0);
+      } else {
+        write_file(dir_ + "/" + input, c.input);
+      }
       if (files_there) {
         write_file(dir_ + "/" + output, kEarlierOutput);
         write_file(dir_ + "/wpfont.def", c.font_file);
       }
       const auto before = names_in(dir_);
-      Outcome r = run_program(c.program, {input, output, "/e"}, dir_, logs_, c.spec);
-      EXPECT_EQ(r.status, c.status) << r.out;
+      // Held part way over an earlier output, the program is writing the
+      // new one under a temporary name beside it.
+      std::vector<std::string> while_held;
+      Outcome r = run_program(c.program, {input, output, "/e"}, dir_, logs_, c.spec, c.input,
+                              [&] { while_held = names_in(dir_); });
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_EQ(r.out, "");
       if (!c.message.empty()) {
-        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      }
+      if (c.spec.signal != 0 && files_there) {
+        EXPECT_EQ(while_held.size(), before.size() + 1) << "no temporary file while held";
       }
       EXPECT_EQ(names_in(dir_), before);  // no temporary file, nothing new
       if (files_there) {
@@ -263,6 +427,33 @@ TEST_F(FaultsLoss, ARunThatDoesNotConvertLeavesEveryFileAsItWas) {
         EXPECT_EQ(slurp(dir_ + "/wpfont.def"), c.font_file);
       }
     }
+  }
+}
+
+// QLX2WP writes nothing while it converts a document: its first write to
+// standard error is the line at the end of the document, after the output
+// has its name. With standard error a pipe without a reader, SIGPIPE ends
+// the run there: the output is the complete conversion, and no temporary
+// file is left.
+TEST_F(FaultsLoss, Qlx2WpEndsBySigpipeAfterTheDocumentIsComplete) {
+  const std::string qlx = qlx_lines(3000);
+  write_file(dir_ + "/in.qlx", qlx);
+  Outcome whole = run_program("qlx2wp", {"in.qlx", "whole.wp", "/e"}, dir_, logs_, {});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::string expected = slurp(dir_ + "/whole.wp");
+  ASSERT_NE(expected.find("Line 3000 of a document"), std::string::npos);
+  for (bool files_there : {true, false}) {
+    SCOPED_TRACE(files_there ? "over an earlier output" : "no earlier output");
+    fs::remove(dir_ + "/keep.wp");
+    if (files_there) write_file(dir_ + "/keep.wp", kEarlierOutput);
+    RunSpec closed_pipe;
+    closed_pipe.err = Streams::closed_pipe;
+    Outcome r = run_program("qlx2wp", {"in.qlx", "keep.wp", "/e"}, dir_, logs_, closed_pipe);
+    EXPECT_EQ(r.status, 128 + SIGPIPE);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(slurp(dir_ + "/keep.wp"), expected);
+    // A plain text file brings no font, so no font definition file is made.
+    EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"in.qlx", "keep.wp", "whole.wp"}));
   }
 }
 
@@ -275,8 +466,9 @@ TEST_F(FaultsLoss, WildcardBatchNeverWritesOverItsOwnInputs) {
   write_file(dir_ + "/x.txt", "A text file.\r\n");
   write_file(dir_ + "/x.wp", wp);
   Outcome r = run_program("qlx2wp", {"*.*", "*.wp", "/e"}, dir_, logs_, {});
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, faults_e2e::fatal_text("Error opening output file"));
+  EXPECT_EQ(r.err, faults_e2e::fatal_text("Error opening output file"));
   EXPECT_EQ(slurp(dir_ + "/x.wp"), wp);
   EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"x.txt", "x.wp"}));
 
@@ -287,8 +479,10 @@ TEST_F(FaultsLoss, WildcardBatchNeverWritesOverItsOwnInputs) {
   write_file(dir_ + "/x.doc", "The first document.\r\n");
   write_file(dir_ + "/x.txt", "The second document.\r\n");
   r = run_program("qlx2wp", {"*.*", "*.wp", "/e"}, dir_, logs_, {});
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, faults_e2e::fatal_text("Error opening output file"));
+  EXPECT_EQ(r.err, "Converting x.doc to x.wp     1 Lines processed\n" +
+                       faults_e2e::fatal_text("Error opening output file"));
   const std::string converted = slurp(dir_ + "/x.wp");
   EXPECT_NE(converted.find("The first document."), std::string::npos);
   EXPECT_EQ(converted.find("The second document."), std::string::npos);
@@ -320,15 +514,16 @@ TEST_F(FaultsLoss, FontFileThatCannotBeWrittenIsSaidAndFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.font_file);
     Outcome r = run_program(c.program, c.args, dir_, logs_, {});
+    EXPECT_EQ(r.out, "");
     // Root may write a read-only file: then the rewrite succeeds.
     if (geteuid() == 0 && c.font_file.rfind("locked", 0) == 0) {
-      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(r.status, 0) << r.err;
       continue;
     }
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("\nError writing font definition file " + c.font_file + ".\n"),
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("\nError writing font definition file " + c.font_file + ".\n"),
               std::string::npos)
-        << r.out;
+        << r.err;
     EXPECT_FALSE(fs::exists(dir_ + "/fonts"));
     EXPECT_EQ(slurp(dir_ + "/locked/office.def"), kFontFile);
   }
@@ -350,7 +545,8 @@ TEST_F(FaultsLoss, Wp2QlxRewriteKeepsRemarksAndTheTextAfterTheEmptyLine) {
   doc.body(wpbuild::font_change(0, 0x4321) + wpbuild::text("Text") + wpbuild::hard_return());
   write_file(dir_ + "/in.wp", to_string(doc.build()));
   Outcome r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, {});
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 0) << r.err;
   const std::string now = slurp(dir_ + "/wpfont.def");
   // The remarks first, as they stood, then the first definition line.
   ASSERT_EQ(now.substr(0, remarks.size() + 10), remarks + "X = Bold\r\n");
@@ -379,17 +575,19 @@ TEST_F(FaultsLoss, DocumentCutInsideACodeIsConvertedAndReported) {
     const std::string cut = whole.substr(0, whole.size() - 5 - c.code.size() + c.kept);
     write_file(dir_ + "/in.wp", cut);
     Outcome r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, {});
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("\nInput (WordPerfect) file is cut short.\n"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.err.find("\nInput (WordPerfect) file is cut short.\n"), std::string::npos)
+        << r.err;
     // What stood before the cut is converted, and the font file written.
     EXPECT_NE(slurp(dir_ + "/out.qlx").find("Line 5 of a document"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir_ + "/wpfont.def"));
 
     write_file(dir_ + "/in.wp", whole);
     r = run_program("wp2qlx", {"in.wp", "out.qlx", "/e"}, dir_, logs_, {});
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.find("cut short"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("cut short"), std::string::npos);
     EXPECT_NE(slurp(dir_ + "/out.qlx").find("after"), std::string::npos);
   }
 }
@@ -401,6 +599,7 @@ TEST_F(FaultsLoss, Qlx2WpBatchEndsAtAFullFontTable) {
   write_file(dir_ + "/b.qlx", "Second.\r\n");
   write_file(dir_ + "/wpfont.def", too_many_fonts_file());
   Outcome r = run_program("qlx2wp", {"*.qlx", "*.wp", "/e"}, dir_, logs_, {});
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 1);
   const std::string said = slurp(logs_ + "/stderr");
   const std::string message = "Too many fonts in FONT FILE please use new file.";

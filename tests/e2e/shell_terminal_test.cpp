@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -131,6 +132,16 @@ TEST_F(ShellTerminal, SmallTerminalSaysWhatSizeItNeedsAndTheScreenComesUpWhenItG
   EXPECT_EQ(shell_e2e::slurp(dir_ + "/stdout.txt"), "");
 
   std::filesystem::remove(dir_ + "/rc");
+  auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<std::string> expected = names();
+  expected.push_back("rc");
+  std::sort(expected.begin(), expected.end());
   TmuxSession tmux(dir_);
   ASSERT_TRUE(tmux.start("cd " + shell_quote(dir_) + " && " + shell_quote(program) +
                              " letter.wp again.qlx /b; echo $? >rc; sleep 60",
@@ -141,7 +152,10 @@ TEST_F(ShellTerminal, SmallTerminalSaysWhatSizeItNeedsAndTheScreenComesUpWhenItG
   ASSERT_TRUE(eventually([&] { return !shell_e2e::slurp(dir_ + "/rc").empty(); }))
       << tmux.screen();
   EXPECT_EQ(shell_e2e::slurp(dir_ + "/rc"), "0\n");
-  EXPECT_EQ(std::filesystem::file_size(dir_ + "/again.qlx"), 0u) << "cancelled: nothing converted";
+  // Cancelled: nothing converted, and a document not converted leaves no
+  // output where there was none, nor a temporary file.
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/again.qlx"));
+  EXPECT_EQ(names(), expected);
 }
 
 // Runs end in a shell on the terminal: the progress line, which ends in a
