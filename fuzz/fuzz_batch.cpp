@@ -80,7 +80,7 @@ class FakeHooks : public shell::ProgramHooks {
     if (n == 0) fail("input found empty: its output was created over it");
     std::string_view got(head, n);
     stop_ = got.starts_with(kStopMark);
-    if (got.starts_with(kFatalMark)) messages_.report("Input file is not a WordPerfect file", true);
+    if (got.starts_with(kFatalMark)) shell::fatal(shell::Fault::not_wordperfect);
   }
 
   bool stopped() const override { return stop_; }
@@ -89,7 +89,7 @@ class FakeHooks : public shell::ProgramHooks {
     if (!files.output.is_open()) fail("convert called without an output file");
     if (settings.input_name.empty()) fail("convert called with an empty input name");
     if (!files.output.write(kConverted.data(), kConverted.size()))
-      messages_.report("Error writing to output (QLX) file", true);
+      shell::fatal(shell::Fault::writing_qlx);
     ++converted_;
   }
 

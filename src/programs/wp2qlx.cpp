@@ -38,7 +38,7 @@ class Wp2QlxHooks : public shell::ProgramHooks {
     convert_document(files, settings);
     if (reader_.cut_short()) {
       // What stood before the cut is kept; the run says so and fails.
-      messages_.report("Input (WordPerfect) file is cut short", false);
+      messages_.notice("Input (WordPerfect) file is cut short");
       cut_short_seen_ = true;
     }
     if (!fonts_.table.stop_flag &&

@@ -92,10 +92,10 @@ class RecordingHooks : public shell::ProgramHooks {
     sequence += "check ";
     if (static_cast<int>(docs.size()) == fail_at) {
       files.output.write("partial", 7);
-      messages_.report("Input file is not a WordPerfect file", true);
+      shell::fatal(shell::Fault::writing_qlx);
     }
     if (input_fails_at.count(static_cast<int>(docs.size())) > 0)
-      messages_.fail_input("Input file is not a WordPerfect file");
+      shell::fatal(shell::Fault::not_wordperfect);
   }
   void load_fonts(shell::DocumentFiles&, const shell::RunSettings&) override {
     sequence += "fonts ";
