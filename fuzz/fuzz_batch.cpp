@@ -70,7 +70,7 @@ void populate(const std::string& dir) {
 
 class FakeHooks : public shell::ProgramHooks {
  public:
-  explicit FakeHooks(shell::Messages& messages) : messages_(messages) {}
+  FakeHooks() = default;
 
   void check_input(shell::DocumentFiles& files, const shell::RunSettings&) override {
     if (!files.input.is_open() || !files.output.is_open())
@@ -96,7 +96,6 @@ class FakeHooks : public shell::ProgramHooks {
   void reset() override { stop_ = false; }
 
  private:
-  shell::Messages& messages_;
   bool stop_ = false;
   int converted_ = 0;
 };
@@ -141,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console::MemoryConsole console(console::kMonoTextMode, false);
   fuzz::MemoryOut out, help_out;
   shell::Messages messages(program, console, out.file());
-  FakeHooks hooks(messages);
+  FakeHooks hooks;
   int code = shell::run_batch(program, args, hooks, messages, help_out.file());
   if (code != 0 && code != 1) fail("exit code other than 0 and 1");
 
