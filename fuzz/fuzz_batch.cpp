@@ -70,7 +70,7 @@ void populate(const std::string& dir) {
 
 class FakeHooks : public shell::ProgramHooks {
  public:
-  explicit FakeHooks(shell::Messages& messages) : messages_(messages) {}
+  FakeHooks() = default;
 
   void check_input(shell::DocumentFiles& files, const shell::RunSettings&) override {
     if (!files.input.is_open() || !files.output.is_open())
@@ -80,7 +80,7 @@ class FakeHooks : public shell::ProgramHooks {
     if (n == 0) fail("input found empty: its output was created over it");
     std::string_view got(head, n);
     stop_ = got.starts_with(kStopMark);
-    if (got.starts_with(kFatalMark)) messages_.report("Input file is not a WordPerfect file", true);
+    if (got.starts_with(kFatalMark)) shell::fatal(shell::Fault::not_wordperfect);
   }
 
   bool stopped() const override { return stop_; }
@@ -89,14 +89,13 @@ class FakeHooks : public shell::ProgramHooks {
     if (!files.output.is_open()) fail("convert called without an output file");
     if (settings.input_name.empty()) fail("convert called with an empty input name");
     if (!files.output.write(kConverted.data(), kConverted.size()))
-      messages_.report("Error writing to output (QLX) file", true);
+      shell::fatal(shell::Fault::writing_qlx);
     ++converted_;
   }
 
   void reset() override { stop_ = false; }
 
  private:
-  shell::Messages& messages_;
   bool stop_ = false;
   int converted_ = 0;
 };
@@ -141,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console::MemoryConsole console(console::kMonoTextMode, false);
   fuzz::MemoryOut out, help_out;
   shell::Messages messages(program, console, out.file());
-  FakeHooks hooks(messages);
+  FakeHooks hooks;
   int code = shell::run_batch(program, args, hooks, messages, help_out.file());
   if (code != 0 && code != 1) fail("exit code other than 0 and 1");
 

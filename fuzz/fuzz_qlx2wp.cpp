@@ -3,8 +3,9 @@
 // check, the font definition file (express mode), the WordPerfect header and
 // prefix, the start state and every further state handed to the writer, the
 // undefined-font report, the end of the output and the font definition file
-// written back. A fatal report ends the input as it ends the program's
-// document; its message must be one of those the reader may give.
+// written back, through the program's own conversion. A fatal error ends the
+// input as it ends the program's document; its message must be one of those
+// the reader may give.
 //
 // The input's length picks the prefix form, as the /5d option would: a
 // remainder of 0 after division by 3 gives the fixed 5.1 prefix, 1 the 5.0
@@ -18,17 +19,16 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.h"
 #include "console/memory_console.h"
-#include "fonts/font_file.h"
-#include "fonts/font_table.h"
+#include "formats/wp5.h"
 #include "fuzz_support.h"
-#include "qlxread/reader.h"
-#include "qlxread/state.h"
+#include "programs/qlx2wp_conversion.h"
+#include "shell/batch.h"
 #include "shell/report.h"
-#include "wpwrite/writer.h"
 
 namespace {
+
+namespace wp5 = formats::wp5;
 
 // A font definition file as an earlier run leaves it: attribute lines, fonts
 // with their WordPerfect font change codes (one with an identifier), and a
@@ -60,43 +60,33 @@ struct Paths {
 };
 
 // The objects the program keeps for a run, made anew for every input so that
-// each input starts as the first document of a run.
+// each input starts as the first document of a run. A reader that stands
+// still holds the target until libFuzzer's time limit, which saves the input.
 struct Conversion {
   console::MemoryConsole console{console::kMonoTextMode, false};
   fuzz::MemoryOut out;
   shell::Messages messages{shell::Program::qlx2wp, console, out.file()};
-  fonts::Qlx2WpFonts fonts;
-  console::InputFile input;
-  console::OutputFile output;
-  qlxread::Reader reader{messages, fonts.table, fonts.letters};
-  wpwrite::QuillexReaderLink link{reader};
-  wpwrite::Writer writer{messages, fonts.table, fonts.letters, reader.layout(), link};
+  shell::DocumentFiles files;
+  qlx2wp::Conversion conversion{messages};
 };
 
-void convert(Conversion& c, const Paths& paths, size_t input_size, uint16_t wp_version) {
-  c.reader.attach(c.input);
-  c.reader.check_input();
-  fonts::load_font_file(c.fonts, paths.font_file, /*express_mode=*/true, c.console, c.messages);
-  if (c.fonts.table.stop_flag) return;
+// The settings of a run in express mode, as /e and /5d give them.
+shell::RunSettings settings_of(const Paths& paths, uint16_t wp_version) {
+  shell::RunSettings settings;
+  settings.input_name = paths.input;
+  settings.output_name = paths.output;
+  settings.font_file_name = paths.font_file;
+  settings.express_mode = true;
+  settings.wp_version = wp_version;
+  return settings;
+}
 
-  c.writer.attach_output(c.output);
-  c.writer.set_wp_version(wp_version);
-  c.writer.write_wp_prefix();
-  c.reader.start_document();
-  c.writer.dispatch_state(c.reader.record());
-  // Every state takes at least one byte of the input or ends a line the reader
-  // held back; far more states than bytes means the reader stands still.
-  const size_t state_limit = 64 * (input_size + 1024);
-  size_t states = 0;
-  for (;;) {
-    c.reader.next_state();
-    if (c.reader.record().state == qlxread::ST_END) break;
-    c.writer.dispatch_state(c.reader.record());
-    if (++states > state_limit) fail("no end of input: next_state does not advance");
-  }
-  c.writer.write_undefined_font_report();
-  c.writer.finish();
-  fonts::write_font_file(c.fonts, paths.font_file, c.messages);
+// The program's steps of one document: the input check, the font definition
+// file, and the conversion unless the font table stopped it.
+void convert(Conversion& c, const shell::RunSettings& settings) {
+  c.conversion.check_input(c.files, settings);
+  c.conversion.load_fonts(c.files, settings);
+  if (!c.conversion.stopped()) c.conversion.convert(c.files, settings);
 }
 
 [[noreturn]] void malformed(const char* what, size_t offset) {
@@ -118,14 +108,13 @@ void check_wordperfect_output(std::string_view file) {
   if (byte(8) != 1 || byte(9) != 0x0A) malformed("not a document", 8);
   size_t start = word(4) | (word(6) << 16);
   if (start < 16 || start > file.size()) malformed("a document area outside the file", 4);
-  constexpr size_t kFixedLength[8] = {4, 9, 11, 3, 3, 5, 6, 7};
   size_t i = start;
   while (i < file.size()) {
     uint8_t b = byte(i);
-    if (b < 0xC0 || (b >= 0xC8 && b < 0xD0)) {
+    if (b < wp5::kFirstFixedCode || (b > wp5::kLastDefinedFixedCode && b <= wp5::kLastFixedCode)) {
       i += 1;
-    } else if (b < 0xC8) {
-      size_t n = kFixedLength[b - 0xC0];
+    } else if (wp5::is_defined_fixed_code(b)) {
+      size_t n = wp5::fixed_code_size(b);
       if (i + n > file.size()) malformed("a fixed-length code cut short", i);
       if (byte(i + n - 1) != b) malformed("a fixed-length code without its closing byte", i);
       i += n;
@@ -151,14 +140,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int descriptors = fuzz::open_descriptor_count();
   {
     auto c = std::make_unique<Conversion>();
-    if (!c->input.open(paths.input)) fail("cannot open the input");
-    if (!c->output.create(paths.output)) fail("cannot create the output");
+    if (!c->files.input.open(paths.input)) fail("cannot open the input");
+    if (!c->files.output.create(paths.output)) fail("cannot create the output");
     try {
-      convert(*c, paths, size, wp_version);
-      if (!c->output.close()) fail("closing the output failed");
+      convert(*c, settings_of(paths, wp_version));
+      if (!c->files.output.close()) fail("closing the output failed");
       fuzz::show_messages(c->out);
-      if (!c->fonts.table.stop_flag) check_wordperfect_output(fuzz::read_file(paths.output));
+      if (!c->conversion.stopped()) check_wordperfect_output(fuzz::read_file(paths.output));
     } catch (const shell::FatalError& e) {
+      c->messages.report_fatal(e);
       fuzz::show_messages(c->out);
       std::string_view message = e.what();
       bool known = false;

@@ -2,9 +2,9 @@
 // steps of the program's conversion in their order: header check, the prefix
 // entries, display names, the font definition file (express mode), the
 // Quillex prologue, every event handed to the writer, the end of the
-// document, and the font definition file written back. A fatal report ends
-// the input as it ends the program's document; its message must be one of
-// those the reader may give.
+// document, and the font definition file written back, through the
+// program's own conversion. A fatal error ends the input as it ends the
+// program's document; its message must be one of those the reader may give.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,15 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.h"
 #include "console/memory_console.h"
-#include "fonts/font_file.h"
-#include "fonts/font_table.h"
 #include "fuzz_support.h"
-#include "qlxwrite/writer.h"
+#include "programs/wp2qlx_conversion.h"
+#include "shell/batch.h"
 #include "shell/report.h"
-#include "wpread/event.h"
-#include "wpread/reader.h"
 
 namespace {
 
@@ -54,51 +50,26 @@ struct Paths {
 };
 
 // The objects the program keeps for a run, made anew for every input so that
-// each input starts as the first document of a run.
+// each input starts as the first document of a run. A reader that stands
+// still (a prefix chain of blocks that never ends, events that take no input)
+// holds the target until libFuzzer's time limit, which saves the input.
 struct Conversion {
   console::MemoryConsole console{console::kMonoTextMode, false};
   fuzz::MemoryOut out;
   shell::Messages messages{shell::Program::wp2qlx, console, out.file()};
-  fonts::Wp2QlxFonts fonts;
-  console::InputFile input;
-  console::OutputFile output;
-  wpread::Reader reader{messages, fonts.table, fonts.document};
-  qlxwrite::Writer writer{messages, fonts.table, fonts.document, reader.format()};
+  shell::DocumentFiles files;
+  wp2qlx::Conversion conversion{messages};
 };
 
-void convert(Conversion& c, const Paths& paths, size_t input_size) {
-  wpread::Reader& reader = c.reader;
-  reader.attach(c.input);
-  reader.check_wordperfect_header();
-
-  // Each entry call handles one packet entry or moves to the next index block;
-  // a chain of blocks that never ends would hold the program here.
-  const size_t entry_limit = 8 * (input_size + 16);
-  size_t entries = 0;
-  do {
-    reader.read_prefix_entry();
-    if (++entries > entry_limit) fail("the prefix does not end: read_prefix_entry loops");
-  } while (reader.record().event != -1 && !c.fonts.table.stop_flag);
-  if (c.fonts.table.stop_flag) return;
-
-  fonts::build_display_names(c.fonts.document);
-  fonts::load_font_file(c.fonts, paths.font_file, /*express_mode=*/true, c.console, c.messages);
-  if (c.fonts.table.stop_flag) return;
-
-  c.writer.attach(c.output);
-  c.writer.write_prologue("doc");
-  // Every event takes at least one byte of the input or ends a line the reader
-  // held back; far more events than bytes means the reader stands still.
-  const size_t event_limit = 64 * (input_size + 1024);
-  size_t events = 0;
-  for (;;) {
-    reader.read_event();
-    if (reader.record().event == wpread::ev::end_of_document) break;
-    c.writer.dispatch_event(reader.record());
-    if (++events > event_limit) fail("no end of document: read_event does not advance");
-  }
-  c.writer.finish_document();
-  fonts::write_font_file(c.fonts, paths.font_file, c.messages);
+// The settings of a run in express mode, as /e gives them.
+shell::RunSettings settings_of(const Paths& paths) {
+  shell::RunSettings settings;
+  settings.input_name = paths.input;
+  settings.output_name = paths.output;
+  settings.font_file_name = paths.font_file;
+  settings.express_mode = true;
+  settings.base_name = "doc";
+  return settings;
 }
 
 // How one document ended: its output, or the fatal message that stopped it.
@@ -108,13 +79,15 @@ struct Outcome {
 };
 
 // One document of a batch, from the opening of its files to their closing.
-Outcome run_document(Conversion& c, const Paths& paths, size_t size) {
+Outcome run_document(Conversion& c, const Paths& paths) {
   Outcome outcome;
-  if (!c.input.open(paths.input)) fail("cannot open the input");
-  if (!c.output.create(paths.output)) fail("cannot create the output");
+  const shell::RunSettings settings = settings_of(paths);
+  if (!c.files.input.open(paths.input)) fail("cannot open the input");
+  if (!c.files.output.create(paths.output)) fail("cannot create the output");
   try {
-    convert(c, paths, size);
-    if (!c.output.close()) fail("closing the output failed");
+    c.conversion.check_input(c.files, settings);
+    if (!c.conversion.stopped()) c.conversion.convert(c.files, settings);
+    if (!c.files.output.close()) fail("closing the output failed");
     fuzz::show_messages(c.out);
     outcome.text = fuzz::read_file(paths.output);
     // The writer never puts a NUL byte into a Quillex file: QLX2WP refuses a
@@ -124,6 +97,7 @@ Outcome run_document(Conversion& c, const Paths& paths, size_t size) {
       std::abort();
     }
   } catch (const shell::FatalError& e) {
+    c.messages.report_fatal(e);
     fuzz::show_messages(c.out);
     std::string_view message = e.what();
     // "Can't continue past unknown code" comes after an extra line feed.
@@ -134,16 +108,9 @@ Outcome run_document(Conversion& c, const Paths& paths, size_t size) {
     outcome.fatal = true;
     outcome.text = message;
   }
-  c.input.close();
-  c.output.close();
+  c.files.input.close();
+  c.files.output.close();
   return outcome;
-}
-
-// The per-document reset of the program, after every document.
-void reset(Conversion& c) {
-  fonts::reset_font_table(c.fonts);
-  c.reader.reset();
-  c.writer.reset_writer();
 }
 
 }  // namespace
@@ -157,12 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int descriptors = fuzz::open_descriptor_count();
   {
     auto c = std::make_unique<Conversion>();
-    reset(*c);
     fuzz::write_file(paths.font_file, kFontFile);
-    Outcome first = run_document(*c, paths, size);
-    reset(*c);
+    Outcome first = run_document(*c, paths);
+    // The per-document reset of the program, after every document.
+    c->conversion.reset();
     fuzz::write_file(paths.font_file, kFontFile);
-    Outcome second = run_document(*c, paths, size);
+    Outcome second = run_document(*c, paths);
     if (first.fatal != second.fatal || first.text != second.text) {
       size_t at = 0;
       while (at < first.text.size() && at < second.text.size() && first.text[at] == second.text[at])

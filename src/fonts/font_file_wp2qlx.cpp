@@ -222,7 +222,7 @@ bool write_font_file(const Wp2QlxFonts& fonts, const std::string& font_file_name
   if (update_font_file(font_file_name, font_file_lines(fonts), fonts.file_as_read, true) ==
       ReplaceResult::kDone)
     return true;
-  messages.report("Error writing font definition file " + font_file_name, false);
+  messages.notice("Error writing font definition file " + font_file_name);
   return false;
 }
 

@@ -10,20 +10,11 @@
 
 namespace qlxread {
 
-namespace {
-constexpr const char* kNotQuillex = "Input file is not a Quillex or ASCII file";
-constexpr const char* kReadError = "Error reading from input (Quillex) file";
-}  // namespace
-
 Reader::Reader(shell::Messages& messages, fonts::FontTable& table, fonts::LetterTable& letters)
     : messages_(messages), table_(table), letters_(letters) {}
 
 void Reader::attach(console::InputFile& input) {
   input_ = &input;
-}
-
-void Reader::fatal(const char* message) {
-  messages_.fail_input(message);
 }
 
 // Nothing of the file read yet: the buffer is empty and the read position
@@ -48,7 +39,7 @@ void Reader::check_input() {
   }
   window_end_ = filled_;
   // Only the first window is checked: a NUL further on is read as an ignored byte.
-  if (std::memchr(buffer_.data(), 0, window_end_) != nullptr) fatal(kNotQuillex);
+  if (std::memchr(buffer_.data(), 0, window_end_) != nullptr) shell::fatal(shell::Fault::not_quillex);
   // The first window tells UTF-8 text from code page 437 as it tells the line
   // ends: its bytes above 127 all well-formed UTF-8 (a sequence the window's
   // end cuts counts by the bytes it has), and one at least.
@@ -103,7 +94,7 @@ void Reader::add_carriage_returns(const uint8_t* raw, size_t n) {
 }
 
 void Reader::restart() {
-  if (input_ != nullptr && !input_->seek(0)) fatal(kReadError);
+  if (input_ != nullptr && !input_->seek(0)) shell::fatal(shell::Fault::reading_quillex);
   // The file is read again with the line ends found the first time.
   empty_buffer();
   refill_input();
@@ -143,7 +134,7 @@ void Reader::read_ahead() {
 
 size_t Reader::read_input(uint8_t* to, size_t n) {
   const size_t got = input_->read(to, n);
-  if (input_->error()) fatal(kReadError);
+  if (input_->error()) shell::fatal(shell::Fault::reading_quillex);
   if (got < n) end_reached_ = true;
   return got;
 }

@@ -157,7 +157,6 @@ class Reader {
   void replace_range(size_t at, size_t old_length, const uint8_t* bytes, size_t new_length);
   void shift_indexes(size_t from, size_t to, ptrdiff_t delta);
   void release_cut(size_t from, size_t to);
-  [[noreturn]] void fatal(const char* message);
 
   // tokenizer.cpp
   void next_state_pending();

@@ -7,8 +7,6 @@
 namespace qlxread {
 
 namespace {
-constexpr const char* kRulerTooLong = "Ruler line too long, please shorten ruler and rerun filter";
-
 bool is_letter(int b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
 }
@@ -106,7 +104,7 @@ void Reader::read_ruler() {
     step();
     ++ruler_column_;
   }
-  if (position_ >= window_end_) fatal(kRulerTooLong);
+  if (position_ >= window_end_) shell::fatal(shell::Fault::ruler_too_long);
   ruler_column_ = 0;
   ruler_flags_.v_flag = false;
   end_of_command_line();

@@ -40,7 +40,7 @@ void Writer::finish_document() {
     }
     flush_pending();
   }
-  if (!output_->flush()) messages_.report("Error writing to output (QLX) file", true);
+  if (!output_->flush()) write_error();
 }
 
 

@@ -10,12 +10,8 @@
 
 namespace qlxwrite {
 
-namespace {
-constexpr std::string_view kWriteError = "Error writing to output (QLX) file";
-}
-
 void Writer::write_error() {
-  messages_.report(kWriteError, true);
+  shell::fatal(shell::Fault::writing_qlx);
 }
 
 void Writer::put_bytes_around_nul(const uint8_t* p, size_t n) {

@@ -364,7 +364,7 @@ class Writer {
   }
 
   // output_lines.cpp
-  void write_error();
+  [[noreturn]] void write_error();
   // Whether p[0..n) holds a NUL, for n > 0: the bytes are read sixteen,
   // eight or four at a time, the last piece ending at p[n - 1].
   static bool holds_nul(const uint8_t* p, size_t n) {

@@ -12,15 +12,6 @@ namespace shell {
 
 namespace {
 
-std::string_view wildcard_message(Program program) {
-  return program == Program::wp2qlx ? "Cannot process wildcards" : "Too many WildCards";
-}
-
-std::string_view write_error_message(Program program) {
-  return program == Program::wp2qlx ? "Error writing to output (QLX) file"
-                                    : "Error writing to output (WordPerfect) file";
-}
-
 // What lives for the whole run besides the settings.
 struct Run {
   Program program;
@@ -55,10 +46,10 @@ bool output_taken(const Run& run, const std::string& input_name, const std::stri
 bool convert_one_document(Run& run) {
   RunSettings& settings = run.settings;
   DocumentFiles& files = run.files;
-  if (!files.input.open(settings.input_name)) run.messages.fail_input("Error opening input file");
+  if (!files.input.open(settings.input_name)) fatal(Fault::opening_input);
   if (output_taken(run, settings.input_name, settings.output_name) ||
       !files.output.create(settings.output_name))
-    run.messages.report("Error opening output file", true);
+    fatal(Fault::opening_output);
   if (run.program == Program::wp2qlx) settings.base_name = base_name_of(settings.input_name);
   run.messages.set_document_names(settings.input_name, settings.output_name);
   // The font definition file is rewritten after the conversion: one that is
@@ -81,7 +72,7 @@ bool convert_one_document(Run& run) {
   } else {
     std::pair<uint64_t, uint64_t> id;
     const bool known = run.search != nullptr && files.output.identity(id.first, id.second);
-    if (!close_document_files(files)) run.messages.report(write_error_message(run.program), true);
+    if (!close_document_files(files)) fatal(write_fault(run.program));
     if (known) run.written.insert(id);
   }
   run.messages.flush();
@@ -128,7 +119,9 @@ int run_batch(Program program, const std::vector<std::string>& args, ProgramHook
   uint64_t documents = 0, skipped = 0;
   try {
     const PairingStep step = choose_pairing_step(patterns.input_flags, patterns.output_flags);
-    if (step == PairingStep::cannot_pair) messages.report(wildcard_message(program), true);
+    if (step == PairingStep::cannot_pair)
+      fatal(program == Program::wp2qlx ? Fault::cannot_process_wildcards
+                                       : Fault::too_many_wildcards);
     console::DirSearch search;
     if (step != PairingStep::none) run.search = &search;
     bool first_file = true;
@@ -152,6 +145,7 @@ int run_batch(Program program, const std::vector<std::string>& args, ProgramHook
         // message is shown), leaving the old file of the output's name as
         // it was, and goes on with the next one.
         if (!run.settings.keep_going || !error.in_input()) throw;
+        messages.report_fatal(error);
         ++skipped;
         abandon_document_files(run.files);
         messages.flush();
@@ -161,7 +155,10 @@ int run_batch(Program program, const std::vector<std::string>& args, ProgramHook
       // A run without wildcards never started a search: one document.
       more = go_on && step != PairingStep::none && search.find_next();
     }
-  } catch (const FatalError&) {
+  } catch (const FatalError& error) {
+    // The message is shown (and its key waited for) before the files are
+    // closed and the unfinished output removed.
+    messages.report_fatal(error);
     abandon_document_files(run.files);
     messages.end_terminal_line();
     return 1;

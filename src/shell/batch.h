@@ -32,7 +32,8 @@ struct DocumentFiles {
 };
 
 // What each program plugs into the driver. The driver calls these in the order
-// of the per-document sequence; a fatal report inside any of them ends the run.
+// of the per-document sequence; a FatalError thrown inside any of them ends the
+// run (or, for a fault in the input, the document in a keep-going batch).
 class ProgramHooks {
  public:
   virtual ~ProgramHooks() = default;

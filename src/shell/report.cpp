@@ -1,6 +1,7 @@
 #include "shell/report.h"
 
 #include <ctime>
+#include <iterator>
 
 namespace shell {
 
@@ -12,7 +13,49 @@ int64_t milliseconds_now() {
   return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
+struct FaultEntry {
+  std::string_view text;
+  bool in_input;
+};
+
+// In the order of Fault.
+constexpr FaultEntry kFaults[] = {
+    {"Error opening input file", true},
+    {"Error opening output file", false},
+    {"Cannot process wildcards", false},
+    {"Too many WildCards", false},
+    {"Error writing to output (QLX) file", false},
+    {"Error writing to output (WordPerfect) file", false},
+    {"Error reading from input (WordPerfect) file", true},
+    {"Input file is not a WordPerfect file", true},
+    {"Input file is not a WordPerfect document file", true},
+    {"Input file is encrypted", true},
+    {"Header/Footer/Footnote too long to process", true},
+    // Shown after the notice of the unknown code, on a line of its own.
+    {"\nCan't continue past unknown code", true},
+    {"Error reading from input (Quillex) file", true},
+    {"Input file is not a Quillex or ASCII file", true},
+    {"Ruler line too long, please shorten ruler and rerun filter", true},
+};
+static_assert(std::size(kFaults) == static_cast<size_t>(Fault::ruler_too_long) + 1);
+
 }  // namespace
+
+std::string_view fault_text(Fault fault) {
+  return kFaults[static_cast<size_t>(fault)].text;
+}
+
+bool fault_in_input(Fault fault) {
+  return kFaults[static_cast<size_t>(fault)].in_input;
+}
+
+Fault write_fault(Program program) {
+  return program == Program::wp2qlx ? Fault::writing_qlx : Fault::writing_wordperfect;
+}
+
+void fatal(Fault fault) {
+  throw FatalError(fault);
+}
 
 Messages::Messages(Program program, console::Console& console, std::FILE* err,
                    bool err_on_terminal)
@@ -32,16 +75,12 @@ void Messages::wait_for_key() {
   if (console_.read_key() == 0) console_.read_key();
 }
 
-void Messages::report(std::string_view message, bool fatal) {
-  show_message(message, fatal, fatal);
-  if (fatal) throw FatalError(std::string(message), false);
+void Messages::notice(std::string_view message) {
+  show_message(message, false, false);
 }
 
-void Messages::fail_input(std::string_view message) {
-  // In a batch that goes on past a document it cannot read, the message is
-  // reported as a notice is: the run does not end here.
-  show_message(message, !keep_going_, true);
-  throw FatalError(std::string(message), true);
+void Messages::report_fatal(const FatalError& error) {
+  show_message(fault_text(error.fault()), !(keep_going_ && error.in_input()), true);
 }
 
 void Messages::show_message(std::string_view message, bool prompt, bool ends_document) {

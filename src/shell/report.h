@@ -14,20 +14,51 @@ namespace shell {
 
 enum class Program { wp2qlx, qlx2wp };
 
-// Thrown by a fatal report after its text has been shown and its key wait is
-// over; the batch driver catches it, closes the document's files and ends the
-// run with exit code 1. `in_input`: the document's own input is at fault (it
-// cannot be opened or read, or is not a document the program reads), which a
-// keep-going batch skips.
+// Every fault that ends a document, where it is found. The batch driver
+// reports it once, with its text (fault_text), and ends the run with exit
+// code 1.
+enum class Fault : uint8_t {
+  opening_input,
+  opening_output,
+  cannot_process_wildcards,  // WP2QLX's text for names it cannot pair
+  too_many_wildcards,        // QLX2WP's text for the same
+  writing_qlx,
+  writing_wordperfect,
+  reading_wordperfect,
+  not_wordperfect,
+  not_wordperfect_document,
+  encrypted,
+  note_too_long,
+  unknown_code,
+  reading_quillex,
+  not_quillex,
+  ruler_too_long,
+};
+
+// The fault's message, as shown (without its full stop).
+std::string_view fault_text(Fault fault);
+// The document's own input is at fault (it cannot be opened or read, or is
+// not a document the program reads, or holds what the program cannot carry
+// on past): a keep-going batch skips the document and goes on.
+bool fault_in_input(Fault fault);
+// Opening or writing the output failed: the text of the program that writes.
+Fault write_fault(Program program);
+
+// The one fatal error: thrown where the fault is found, caught and reported
+// by the batch driver, which closes the document's files and ends the run.
 class FatalError : public std::runtime_error {
  public:
-  explicit FatalError(const std::string& message, bool in_input = false)
-      : std::runtime_error(message), in_input_(in_input) {}
-  bool in_input() const { return in_input_; }
+  explicit FatalError(Fault fault)
+      : std::runtime_error(std::string(fault_text(fault))), fault_(fault) {}
+  Fault fault() const { return fault_; }
+  bool in_input() const { return fault_in_input(fault_); }
 
  private:
-  bool in_input_;
+  Fault fault_;
 };
+
+// Throws FatalError for the fault.
+[[noreturn]] void fatal(Fault fault);
 
 class Messages {
  public:
@@ -39,16 +70,16 @@ class Messages {
   Messages(const Messages&) = delete;
   Messages& operator=(const Messages&) = delete;
 
-  // Line feed, the message, a full stop and a line feed on standard error.
-  // A fatal message then asks for a key ("Press any key to return to Quillex.")
-  // and throws FatalError; it never returns. The key is waited for only where
-  // the prompt is seen on the terminal and a key can come from it; otherwise
-  // the prompt ends with a line feed.
-  void report(std::string_view message, bool fatal);
-  // A fatal error in the document's own input: reported as report does, and
-  // throws FatalError marked as such. In a keep-going batch the message is
-  // reported as a notice (no prompt, no key wait) and the batch goes on.
-  [[noreturn]] void fail_input(std::string_view message);
+  // Line feed, the message, a full stop and a line feed on standard error;
+  // the run goes on.
+  void notice(std::string_view message);
+  // The batch driver's report of a fatal error, shown as a notice is, then
+  // asking for a key ("Press any key to return to Quillex."). The key is
+  // waited for only where the prompt is seen on the terminal and a key can
+  // come from it; otherwise the prompt ends with a line feed. In a
+  // keep-going batch a fault in the document's own input is shown as a
+  // notice (no prompt, no key wait): the batch goes on.
+  void report_fatal(const FatalError& error);
   void set_keep_going(bool keep_going) { keep_going_ = keep_going; }
 
   // The progress line of every line of a document. At count 1 the

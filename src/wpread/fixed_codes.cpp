@@ -52,14 +52,14 @@ void Reader::read_fixed_code(uint8_t code) {
   }
   // C8h-CFh: not defined by WordPerfect 5.x. Their length is not known, so the
   // next byte equal to the code byte is taken as their end.
-  messages_.report("Unknown WordPerfect fixed-length code encountered", false);
+  messages_.notice("Unknown WordPerfect fixed-length code encountered");
   for (uint32_t k = 1; k <= kUnknownFixedSearch; ++k) {
     if (byte_at(k) == code) {
       render_unknown(k + 1);
       return;
     }
   }
-  fatal("\nCan't continue past unknown code");
+  shell::fatal(shell::Fault::unknown_code);
 }
 
 void Reader::read_extended_character() {

@@ -21,26 +21,22 @@ constexpr uint16_t kPacketFontRecords51 = 15;
 
 }  // namespace
 
-void Reader::fatal(std::string_view message) {
-  messages_.fail_input(message);
-}
-
 void Reader::check_wordperfect_header() {
   refill_window();
   // A file shorter than the header has no signature either.
   if (fill_ < kHeaderSize || !std::equal(kSignature.begin(), kSignature.end(), window())) {
-    fatal("Input file is not a WordPerfect file");
+    shell::fatal(shell::Fault::not_wordperfect);
   }
   // Product 1 (WordPerfect), file type 0Ah (document). The major version must
   // be 0: WordPerfect 6 documents (major 2) carry the same signature and type
   // but a different document area, which the 5.x rules would misread.
   if (byte_at(8) != wp5::kProductWordPerfect || byte_at(9) != wp5::kFileTypeDocument ||
       byte_at(10) != 0) {
-    fatal("Input file is not a WordPerfect document file");
+    shell::fatal(shell::Fault::not_wordperfect_document);
   }
   minor_version_ = byte_at(11);
   fonts_.wp50_document = minor_version_ == 0;
-  if (word_at(12) != 0) fatal("Input file is encrypted");
+  if (word_at(12) != 0) shell::fatal(shell::Fault::encrypted);
   document_start_ = dword_at(4);
   // A document area that starts past the end of the file (a file cut inside
   // its prefix) holds no text at all: the file is damaged.

@@ -63,7 +63,7 @@ void Reader::report_substituted_characters() {
                 "%u character%s with no code page 437 equivalent written as byte %02Xh",
                 static_cast<unsigned>(substituted_characters_),
                 substituted_characters_ == 1 ? "" : "s", unsigned{formats::kSubstituteByte});
-  messages_.report(text, false);
+  messages_.notice(text);
 }
 
 }  // namespace wpread

@@ -107,7 +107,6 @@ class Reader {
   // Index blocks remembered per document to find a chain that loops.
   static constexpr uint16_t kMaxIndexBlocks = 256;
 
-  [[noreturn]] void fatal(std::string_view message);
   [[noreturn]] void read_error();
 
   // window.cpp

@@ -97,7 +97,7 @@ void Reader::read_variable_code() {
 }
 
 void Reader::unknown_variable_code() {
-  messages_.report("Unknown WordPerfect variable-length code encountered", false);
+  messages_.notice("Unknown WordPerfect variable-length code encountered");
   render_unknown(code_size_at(0));
 }
 
@@ -366,7 +366,7 @@ void Reader::read_page_marker() {
 // offset n of the code at the read position.
 void Reader::place_end_marker(uint8_t group, uint32_t n) {
   if (n > kMaxInlineLength || pos_ + n + 2 > kWindowSize || base_ + pos_ + n + 2 > kBufferSize) {
-    fatal("Header/Footer/Footnote too long to process");
+    shell::fatal(shell::Fault::note_too_long);
   }
   window()[pos_ + n] = group;
   window()[pos_ + n + 1] = kEndMarker;

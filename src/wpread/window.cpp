@@ -10,7 +10,7 @@
 namespace wpread {
 
 void Reader::read_error() {
-  messages_.fail_input("Error reading from input (WordPerfect) file");
+  shell::fatal(shell::Fault::reading_wordperfect);
 }
 
 void Reader::empty_window_at(uint64_t file_offset) {

@@ -135,8 +135,7 @@ void Writer::reset() {
 // ---- Output and capture ----
 
 void Writer::write_failed() {
-  messages_.report(kWriteError, true);
-  throw shell::FatalError(std::string(kWriteError));  // report does not return on a fatal message
+  shell::fatal(shell::Fault::writing_wordperfect);
 }
 
 bool Writer::captured(CaptureSet set) const {
@@ -589,7 +588,7 @@ void Writer::emit_style(int letter, StyleKind kind) {
   } else if (kind == StyleKind::font_change) {
     put_file(piece.data(), kHeadSize);
     if (!codes.empty() && !out_->write(codes.data(), codes.size()))
-      messages_.report(kFontLineError, false);
+      messages_.notice(kFontLineError);
     put_file(kStyleEnd.data(), kStyleEnd.size());
   } else if (kind == StyleKind::attribute) {
     // Each kind's size a constant, so that the copy into the file's buffer

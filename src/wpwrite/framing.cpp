@@ -95,7 +95,7 @@ void Writer::write_style_prefix() {
   store32(&header[4], next_packet_offset_);
   header[8] = wp5::kProductWordPerfect;
   header[9] = wp5::kFileTypeDocument;  // version 0.0, not encrypted
-  if (!out_->write_at(0, header.data(), header.size())) messages_.report(kWriteError, true);
+  if (!out_->write_at(0, header.data(), header.size())) write_failed();
 }
 
 // Fills the next entry of the current block with a packet whose bytes already
@@ -191,7 +191,7 @@ void Writer::write_undefined_font_report() {
 }
 
 void Writer::finish() {
-  if (!out_->flush()) messages_.report(kWriteError, true);
+  if (!out_->flush()) write_failed();
 }
 
 }  // namespace wpwrite

@@ -26,7 +26,6 @@ namespace wpwrite {
 
 namespace wp5 = formats::wp5;
 
-inline constexpr std::string_view kWriteError = "Error writing to output (WordPerfect) file";
 inline constexpr std::string_view kFontLineError = " Error in Font Line, please rerun QLX2WP";
 
 // What the writer reads from, and hands back to, the Quillex reader beyond the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "reader_fixture.h"
+#include "support/fatal_report.h"
 
 namespace qlxread_test {
 namespace {
@@ -124,7 +125,7 @@ class RulerTooLong : public ReaderTest, public ::testing::WithParamInterface<Too
 
 TEST_P(RulerTooLong, IsFatal) {
   open(GetParam().input);
-  EXPECT_THROW(run(), shell::FatalError);
+  EXPECT_THROW(testsupport::reported(*messages_, [&] { run(); }), shell::FatalError);
   EXPECT_NE(output().find("Ruler line too long, please shorten ruler and rerun filter."),
             std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "reader_fixture.h"
+#include "support/fatal_report.h"
 
 namespace qlxread_test {
 namespace {
@@ -261,7 +262,7 @@ TEST_F(ReaderTest, NulInFirstWindowIsRefused) {
   file_ = std::make_unique<qlxbuild::TempFile>(bytes);
   ASSERT_TRUE(input_.open(file_->path()));
   reader_->attach(input_);
-  EXPECT_THROW(reader_->check_input(), shell::FatalError);
+  EXPECT_THROW(testsupport::reported(*messages_, [&] { reader_->check_input(); }), shell::FatalError);
   EXPECT_NE(output().find("Input file is not a Quillex or ASCII file."), std::string::npos);
 }
 
@@ -279,7 +280,7 @@ TEST_F(ReaderTest, NulAfterFirstWindowIsIgnored) {
 TEST_F(ReaderTest, ReadErrorIsFatal) {
   console::InputFile closed;  // never opened: every read fails
   reader_->attach(closed);
-  EXPECT_THROW(reader_->check_input(), shell::FatalError);
+  EXPECT_THROW(testsupport::reported(*messages_, [&] { reader_->check_input(); }), shell::FatalError);
   EXPECT_NE(output().find("Error reading from input (Quillex) file."), std::string::npos);
 }
 

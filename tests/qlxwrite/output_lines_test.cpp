@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "writer_harness.h"
+#include "support/fatal_report.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST(WriterLines, PageBreaksAreLinesOfTheirOwn) {
 TEST(WriterLines, WriteFailureIsFatal) {
   Harness h("/dev/full");
   h.prologue().text("a").event(ev::hard_return);
-  EXPECT_THROW(h.finish(), shell::FatalError);
+  EXPECT_THROW(testsupport::reported(h.reporter(), [&] { h.finish(); }), shell::FatalError);
   EXPECT_NE(h.messages().find("Error writing to output (QLX) file"), std::string::npos);
 }
 

@@ -18,6 +18,7 @@
 #include "shell/report.h"
 #include "support/wp_builder.h"
 #include "wpread/event.h"
+#include "support/fatal_report.h"
 
 namespace qlxtest {
 
@@ -111,6 +112,7 @@ class Harness {
     const wpbuild::Bytes b = wpbuild::read_file(file_.is_open() ? file_.writing_path() : path_);
     return std::string(b.begin(), b.end());
   }
+  shell::Messages& reporter() { return messages_; }
   std::string messages() {
     std::fflush(out_);
     std::rewind(out_);

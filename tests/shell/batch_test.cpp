@@ -226,7 +226,7 @@ TEST(Batch, FatalErrorInTheThirdDocumentEndsTheBatch) {
   DriverRun run(Program::wp2qlx);
   run.hooks.fail_at = 3;
   EXPECT_EQ(run({dir / "*.wp", dir / "*.qlx", "/e"}), 1);
-  EXPECT_EQ(run.out.text(), fatal("Input file is not a WordPerfect file"));
+  EXPECT_EQ(run.out.text(), fatal("Error writing to output (QLX) file"));
   EXPECT_EQ(dir.read("1.qlx"), dir / "1.wp");
   EXPECT_EQ(dir.read("2.qlx"), dir / "2.wp");
   // The third output was begun in a temporary file, which the fatal error
@@ -352,7 +352,7 @@ TEST(Batch, KeepGoingSkipsDocumentsWhoseInputFails) {
       {{"/e", "/K"}, {}, 0, 0, {"1.qlx", "2.qlx", "3.qlx", "4.qlx", "5.qlx"}, "", 5},
       {{"/e"}, {2, 4}, 0, 1, {"1.qlx"}, fatal("Input file is not a WordPerfect file"), 1},
       {{"/k/e"}, {2}, 3, 1, {"1.qlx"}, "\nInput file is not a WordPerfect file.\n" +
-                                         fatal("Input file is not a WordPerfect file"), 2},
+                                         fatal("Error writing to output (QLX) file"), 2},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -18,7 +18,7 @@ TEST(Report, NoticeIsLineFeedMessageFullStopLineFeedAndReturns) {
     console::MemoryConsole con(console::kColourTextMode, true);
     con.press('k');
     shell::Messages messages(Program::wp2qlx, con, err.file(), on_terminal);
-    messages.report("Unknown WordPerfect fixed-length code encountered", false);
+    messages.notice("Unknown WordPerfect fixed-length code encountered");
     EXPECT_EQ(err.text(), "\nUnknown WordPerfect fixed-length code encountered.\n");
     EXPECT_EQ(con.keys_read(), 0);
     EXPECT_EQ(con.text(), "");
@@ -48,7 +48,7 @@ TEST(Report, FatalWaitsForAKeyOnlyWhereThePromptIsSeen) {
     }
     con.press('z');
     shell::Messages messages(Program::qlx2wp, con, err.file(), c.on_terminal);
-    EXPECT_THROW(messages.report("Error opening input file", true), shell::FatalError);
+    messages.report_fatal(shell::FatalError(shell::Fault::opening_input));
     const bool wait = c.keys_read > 0;
     EXPECT_EQ(err.text(), std::string("\nError opening input file.\n\nPress any key to return to "
                                       "Quillex.") + (wait ? "" : "\n"));
@@ -70,9 +70,10 @@ TEST(Report, InputErrorIsMarkedAndKeepGoingShowsItWithoutPrompt) {
     messages.set_keep_going(keep_going);
     bool in_input = false;
     try {
-      messages.fail_input("Input file is not a WordPerfect file");
+      shell::fatal(shell::Fault::not_wordperfect);
     } catch (const shell::FatalError& e) {
       in_input = e.in_input();
+      messages.report_fatal(e);
     }
     EXPECT_TRUE(in_input);
     EXPECT_EQ(err.text(), keep_going ? "\nInput file is not a WordPerfect file.\n"
@@ -85,11 +86,14 @@ TEST(Report, InputErrorIsMarkedAndKeepGoingShowsItWithoutPrompt) {
   shell::Messages messages(Program::wp2qlx, con, err.file());
   messages.set_keep_going(true);
   try {
-    messages.report("Error writing to output (QLX) file", true);
-    ADD_FAILURE() << "a fatal report returned";
+    shell::fatal(shell::Fault::writing_qlx);
   } catch (const shell::FatalError& e) {
     EXPECT_FALSE(e.in_input());
+    EXPECT_STREQ(e.what(), "Error writing to output (QLX) file");
+    messages.report_fatal(e);
   }
+  // Not the input's fault: the prompt even in a keep-going batch.
+  EXPECT_EQ(err.text(), "\nError writing to output (QLX) file.\n\nPress any key to return to Quillex.\n");
 }
 
 // Without a terminal a log gets one line per document: the "Converting"
@@ -138,12 +142,12 @@ TEST(Progress, WithoutTerminalMessagesAndTheCountLine) {
   messages.set_document_names("a.wp", "a.qlx");
   for (uint32_t count = 1; count <= 40000; ++count) {
     messages.show_progress(count);
-    if (count == 30000) messages.report("Unknown WordPerfect fixed-length code encountered", false);
+    if (count == 30000) messages.notice("Unknown WordPerfect fixed-length code encountered");
   }
   messages.flush();
   messages.set_document_names("b.wp", "b.qlx");
   for (uint32_t count = 1; count <= 50; ++count) messages.show_progress(count);
-  EXPECT_THROW(messages.report("Error writing to output (QLX) file", true), shell::FatalError);
+  messages.report_fatal(shell::FatalError(shell::Fault::writing_qlx));
   messages.flush();
   EXPECT_EQ(err.text(),
             "Converting a.wp to a.qlx\n"
@@ -198,7 +202,7 @@ TEST(Progress, OnTheTerminalAMessageFollowsTheCountReached) {
   shell::Messages messages(Program::wp2qlx, con, err.file(), true);
   messages.set_document_names("in.wp", "out.qlx");
   for (uint32_t count = 1; count <= 100; ++count) messages.show_progress(count);
-  messages.report("Unknown WordPerfect fixed-length code encountered", false);
+  messages.notice("Unknown WordPerfect fixed-length code encountered");
   EXPECT_EQ(con.text(), "Converting in.wp to out.qlx\r\n     1 Lines processed\r   100\r");
   // The message on the terminal ended that line; the counts after it leave
   // a new one open, which the end of the run ends.

@@ -85,17 +85,17 @@ struct Document {
 // input check or stop a document by its number (1-based).
 class RecordingHooks : public shell::ProgramHooks {
  public:
-  explicit RecordingHooks(shell::Messages& messages) : messages_(messages) {}
+  RecordingHooks() = default;
 
   void check_input(shell::DocumentFiles& files, const shell::RunSettings& s) override {
     docs.push_back({s.input_name, s.output_name, s.font_file_name, s.base_name, false});
     sequence += "check ";
     if (static_cast<int>(docs.size()) == fail_at) {
       files.output.write("partial", 7);
-      messages_.report("Input file is not a WordPerfect file", true);
+      shell::fatal(shell::Fault::writing_qlx);
     }
     if (input_fails_at.count(static_cast<int>(docs.size())) > 0)
-      messages_.fail_input("Input file is not a WordPerfect file");
+      shell::fatal(shell::Fault::not_wordperfect);
   }
   void load_fonts(shell::DocumentFiles&, const shell::RunSettings&) override {
     sequence += "fonts ";
@@ -119,7 +119,6 @@ class RecordingHooks : public shell::ProgramHooks {
   std::set<int> stop_at;
 
  private:
-  shell::Messages& messages_;
 };
 
 // One run of the driver with a memory console and captured standard error;
@@ -128,8 +127,7 @@ struct DriverRun {
   explicit DriverRun(shell::Program program, bool interactive = false)
       : program(program),
         console(console::kColourTextMode, interactive),
-        messages(program, console, out.file(), interactive),
-        hooks(messages) {}
+        messages(program, console, out.file(), interactive) {}
   int operator()(const std::vector<std::string>& args) {
     return shell::run_batch(program, args, hooks, messages);
   }

@@ -8,6 +8,7 @@
 
 #include "formats/wp5.h"
 #include "reader_harness.h"
+#include "support/fatal_report.h"
 
 namespace wpread_test {
 namespace {
@@ -156,7 +157,7 @@ TEST(Corpus, FilesThatAreNotDocumentsAreRefused) {
     ASSERT_NE(it, expected.end());
     ReaderHarness h;
     h.open_path(path.string());
-    EXPECT_THROW(h.read_prefix(), shell::FatalError);
+    EXPECT_THROW(testsupport::reported(h.messages(), [&] { h.read_prefix(); }), shell::FatalError);
     EXPECT_EQ(h.output(), fatal_text(it->second));
   }
 }

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "reader_harness.h"
+#include "support/fatal_report.h"
 
 namespace wpread_test {
 namespace {
@@ -184,7 +185,7 @@ TEST(FixedCodes, UnknownCodeWithoutEndIsFatal) {
   for (Bytes code : {bytes({0xC8}) + repeat('a', 24) + bytes({0xC8}), bytes({0xCC, 'a', 'b'})}) {
     ReaderHarness h;
     h.start(code);
-    EXPECT_THROW(h.next(), shell::FatalError);
+    EXPECT_THROW(testsupport::reported(h.messages(), [&] { h.next(); }), shell::FatalError);
     EXPECT_EQ(h.output(), "\nUnknown WordPerfect fixed-length code encountered.\n" +
                               fatal_text("\nCan't continue past unknown code"));
   }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "reader_harness.h"
+#include "support/fatal_report.h"
 
 namespace wpread_test {
 namespace {
@@ -46,7 +47,8 @@ TEST(HeaderCheck, MessagesByField) {
       EXPECT_EQ(h.reader().document_start(), doc.body_offset());
       EXPECT_EQ(h.reader().read_offset(), 16u);
     } else {
-      EXPECT_THROW(h.reader().check_wordperfect_header(), shell::FatalError);
+      EXPECT_THROW(testsupport::reported(h.messages(), [&] { h.reader().check_wordperfect_header(); }),
+                   shell::FatalError);
       EXPECT_EQ(h.output(), fatal_text(c.message));
     }
   }
@@ -226,7 +228,7 @@ TEST(Prefix, BadPacketsAndBlocksAreReadErrors) {
     Document doc;
     c.build(doc);
     h.open(doc.build());
-    EXPECT_THROW(h.read_prefix(), shell::FatalError);
+    EXPECT_THROW(testsupport::reported(h.messages(), [&] { h.read_prefix(); }), shell::FatalError);
     EXPECT_EQ(h.output(), fatal_text("Error reading from input (WordPerfect) file"));
   }
 }

@@ -15,6 +15,7 @@
 #include "shell/report.h"
 #include "support/wp_builder.h"
 #include "wpread/reader.h"
+#include "support/fatal_report.h"
 
 namespace wpread_test {
 
@@ -122,6 +123,7 @@ class ReaderHarness {
   }
 
   wpread::Reader& reader() { return *reader_; }
+  shell::Messages& messages() { return *messages_; }
   fonts::FontTable& table() { return table_; }
   fonts::DocumentFontList& fonts() { return fonts_; }
   console::MemoryConsole& console() { return console_; }

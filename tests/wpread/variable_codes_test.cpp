@@ -1,6 +1,7 @@
 // Variable-length codes D0h-FFh: the group and subfunction rows, their data,
 // and the inline bodies of headers, footers, notes and index entries.
 #include "reader_harness.h"
+#include "support/fatal_report.h"
 
 namespace wpread_test {
 namespace {
@@ -444,7 +445,7 @@ TEST(VariableCodes, InlineBodyTooLongForTheWindow) {
     SCOPED_TRACE(c.name);
     ReaderHarness h;
     h.start(c.code);
-    EXPECT_THROW(h.next(), shell::FatalError);
+    EXPECT_THROW(testsupport::reported(h.messages(), [&] { h.next(); }), shell::FatalError);
     EXPECT_EQ(h.output(), fatal_text("Header/Footer/Footnote too long to process"));
   }
   // The longest body that fits.

@@ -1,5 +1,6 @@
 // The file header, the two prefix forms and the notice comment.
 #include "wpwrite/writer_fixture.h"
+#include "support/fatal_report.h"
 
 namespace wpwrite_test {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(WriterTest, WriteFailureIsFatal) {
   writer_.write_wp_prefix();
   text("Hello");
   try {
-    writer_.finish();
+    testsupport::reported(messages_, [&] { writer_.finish(); });
     FAIL() << "no fatal error";
   } catch (const shell::FatalError& e) {
     EXPECT_EQ(std::string(e.what()), "Error writing to output (WordPerfect) file");

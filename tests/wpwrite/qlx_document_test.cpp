@@ -18,7 +18,9 @@
 #include "fonts/font_file.h"
 #include "fonts/font_table.h"
 #include "formats/wp5.h"
+#include "programs/qlx2wp_conversion.h"
 #include "qlxread/reader.h"
+#include "shell/batch.h"
 #include "shell/report.h"
 #include "wpwrite/wp_codes.h"
 #include "wpwrite/writer.h"
@@ -100,33 +102,21 @@ class QlxDocument : public ::testing::Test {
     console::MemoryConsole console{console::kMonoTextMode, false};
     std::FILE* out = std::tmpfile();
     shell::Messages messages{shell::Program::qlx2wp, console, out};
-    auto fonts = std::make_unique<fonts::Qlx2WpFonts>();
-    auto reader = std::make_unique<Reader>(messages, fonts->table, fonts->letters);
-    wpwrite::QuillexReaderLink link(*reader);
-    auto writer = std::make_unique<wpwrite::Writer>(messages, fonts->table, fonts->letters,
-                                                    reader->layout(), link);
-    console::InputFile in;
-    console::OutputFile wp;
-    EXPECT_TRUE(in.open(path("in.qlx")));
+    auto conversion = std::make_unique<qlx2wp::Conversion>(messages);
+    shell::RunSettings settings;
+    settings.input_name = path("in.qlx");
+    settings.output_name = path("out.wp");
+    settings.font_file_name = path("fonts.def");
+    settings.express_mode = true;
+    settings.wp_version = version;
+    shell::DocumentFiles files;
+    console::OutputFile& wp = files.output;
+    EXPECT_TRUE(files.input.open(path("in.qlx")));
     EXPECT_TRUE(wp.create(path("out.wp")));
     try {
-      fonts::reset_font_table(*fonts);
-      reader->attach(in);
-      reader->check_input();
-      fonts::load_font_file(*fonts, path("fonts.def"), true, console, messages);
-      writer->attach_output(wp);
-      writer->set_wp_version(version);
-      writer->write_wp_prefix();
-      reader->start_document();
-      writer->dispatch_state(reader->record());
-      for (size_t n = 0; n < 64 * (input.size() + 1024); ++n) {
-        reader->next_state();
-        if (reader->record().state == ST_END) break;
-        writer->dispatch_state(reader->record());
-      }
-      EXPECT_EQ(reader->record().state, ST_END);
-      writer->write_undefined_font_report();
-      writer->finish();
+      conversion->check_input(files, settings);
+      conversion->load_fonts(files, settings);
+      conversion->convert(files, settings);
     } catch (const shell::FatalError& e) {
       ADD_FAILURE() << "fatal: " << e.what();
     }
