@@ -389,10 +389,12 @@ class Reader {
 // of a document, and line ends are looked for first.
 [[gnu::always_inline]] inline void Reader::read_construct(uint8_t b) {
   constexpr int kLetterX = 'X' - 'A';
-  record_.state = ST_NONE;
   if (scan::kTextByte[b]) {
-    read_text_run();
-  } else if (b == qlx::kCr) {
+    read_text_run();  // a text run hands on a state in every case
+    return;
+  }
+  record_.state = ST_NONE;
+  if (b == qlx::kCr) {
     if (peek(position_ + 1) == qlx::kLf) {
       end_of_line();
     } else {
