@@ -63,7 +63,7 @@ inline uint32_t text_stops16(const uint8_t* p) {
 template <bool kHeader>
 inline size_t text_length_of(const uint8_t* p, size_t n) {
   size_t i = 0;
-  for (; n - i >= 16; i += 16) {
+  for (size_t chunks = n / 16; chunks != 0; --chunks, i += 16) {
     const uint32_t lanes = text_stops16<kHeader>(p + i);
     if (lanes != 0) return i + static_cast<size_t>(std::countr_zero(lanes));
   }

@@ -91,7 +91,7 @@ class Reader {
   // buffer holds a whole window past the position: the construct is read
   // straight away. Otherwise next_state_pending does the pending work (and
   // the read ahead of the input) first.
-  bool next_state() {
+  [[gnu::always_inline]] bool next_state() {
     if (pending_.any() || position_ + kWindowBytes > filled_) {
       next_state_pending();
       return record_.state != ST_END;
@@ -383,5 +383,45 @@ class Reader {
     uint8_t cut_byte = 0;
   } capture_;
 };
+
+// The construct that begins with the byte at the position. Text runs, most
+// of a document, and line ends are looked for first.
+[[gnu::always_inline]] inline void Reader::read_construct(uint8_t b) {
+  constexpr int kLetterX = 'X' - 'A';
+  if (scan::kTextByte[b]) {
+    read_text_run();  // a text run hands on a state in every case
+    return;
+  }
+  record_.state = ST_NONE;
+  if (b == qlx::kCr) {
+    if (peek(position_ + 1) == qlx::kLf) {
+      end_of_line();
+    } else {
+      font_toggle(kLetterX, b);  // a CR on its own is font X
+      step();
+    }
+  } else if (b < 32) {
+    dispatch_control(b);
+  } else if (b == qlx::kHyphen) {
+    record_.state = ST_HYPHEN;
+    record_.values[0] = ends_its_line(position_ + 1);
+    step();
+  } else if (b == qlx::kHardHyphen) {
+    record_.state = ST_CHAR_246;
+    step();
+  } else if (b == qlx::kHardSpace) {
+    record_.state = ST_HARD_SPACE;
+    step();
+  } else if (b == qlx::kFillSpace) {
+    if (ruler_flags_.s_flag) record_.state = ST_HARD_SPACE;
+    step();
+  } else if (utf8_text_) {
+    // F6h, FAh and FFh above are never part of a UTF-8 sequence: in a UTF-8
+    // text too they are the hard hyphen, hard space and fill space.
+    read_utf8_character(b);
+  } else {
+    high_character(b);
+  }
+}
 
 }  // namespace qlxread

@@ -16,7 +16,6 @@ namespace qlxread {
 namespace {
 constexpr int kLetterJ = 'J' - 'A';
 constexpr int kLetterN = 'N' - 'A';
-constexpr int kLetterX = 'X' - 'A';
 
 // The font letter of each control byte, -1 for none: a table, as every font
 // change goes through it.
@@ -44,43 +43,6 @@ void Reader::start_document() {
     hand_on_tab_stops();
   }
   first_line_ = false;
-}
-
-// The construct that begins with the byte at the position. Text runs, most
-// of a document, and line ends are looked for first.
-void Reader::read_construct(uint8_t b) {
-  record_.state = ST_NONE;
-  if (scan::kTextByte[b]) {
-    read_text_run();
-  } else if (b == qlx::kCr) {
-    if (peek(position_ + 1) == qlx::kLf) {
-      end_of_line();
-    } else {
-      font_toggle(kLetterX, b);  // a CR on its own is font X
-      step();
-    }
-  } else if (b < 32) {
-    dispatch_control(b);
-  } else if (b == qlx::kHyphen) {
-    record_.state = ST_HYPHEN;
-    record_.values[0] = ends_its_line(position_ + 1);
-    step();
-  } else if (b == qlx::kHardHyphen) {
-    record_.state = ST_CHAR_246;
-    step();
-  } else if (b == qlx::kHardSpace) {
-    record_.state = ST_HARD_SPACE;
-    step();
-  } else if (b == qlx::kFillSpace) {
-    if (ruler_flags_.s_flag) record_.state = ST_HARD_SPACE;
-    step();
-  } else if (utf8_text_) {
-    // F6h, FAh and FFh above are never part of a UTF-8 sequence: in a UTF-8
-    // text too they are the hard hyphen, hard space and fill space.
-    read_utf8_character(b);
-  } else {
-    high_character(b);
-  }
 }
 
 // A UTF-8 sequence at the position, in a text read as UTF-8: ST_HIGH_CHAR with

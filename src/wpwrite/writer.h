@@ -144,7 +144,8 @@ class Writer {
   void finish();
 
   // Code emission: each conversion state of the Quillex reader as
-  // WordPerfect codes.
+  // WordPerfect codes. The dispatch is below, with the text run, the state
+  // most documents are made of.
   void dispatch_state(const qlxread::StateRecord& record);
   void reset();
 
@@ -381,5 +382,235 @@ class Writer {
   uint32_t block_file_offset_ = 16;
   uint32_t next_packet_offset_ = 74;
 };
+
+[[gnu::always_inline]] inline void Writer::text_run(const uint8_t* text, size_t n) {
+  if (capture_.any()) {
+    append_capture(text, n);
+    if (capture_.line()) return;
+    after_line_end_ = false;
+    line_chars_ = static_cast<int16_t>(line_chars_ + n);
+    return;
+  }
+  ensure_page_format();
+  if (layout_.extra_top_margin != 0) write_top_bottom_margins();
+  // The line state first, then the bytes: a failed write ends the run, and
+  // with the write last nothing is kept across it.
+  at_page_start_ = false;
+  after_line_end_ = false;
+  line_chars_ = static_cast<int16_t>(line_chars_ + n);
+  put_file(text, n);
+}
+
+// A hyphen held for the line end: the reader hands on its CR LF next, as a
+// line end or, first, a line height or .EK line it comes with; before those
+// and the other rarer states, the hyphen is written as it stands. The states
+// of most lines leave it held: the line ends write it where it goes.
+constexpr bool keeps_held_hyphen(int16_t state) {
+  using namespace qlxread;
+  switch (state) {
+    case ST_TEXT:
+    case ST_SOFT_RETURN:
+    case ST_HARD_RETURN:
+    case ST_FONT_ON:
+    case ST_FONT_OFF:
+    case ST_TAB:
+    case ST_HYPHEN:
+    case ST_HIGH_CHAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One dispatch of every state to its handler.
+[[gnu::always_inline]] inline void Writer::dispatch_state(const qlxread::StateRecord& record) {
+  using namespace qlxread;
+  if (soft_return_code_ != kSoftReturn && !keeps_held_hyphen(record.state)) write_held_hyphen();
+  switch (record.state) {
+    case ST_TEXT:
+      text_run(record.text, record.length);
+      break;
+    case ST_SOFT_RETURN:
+      soft_line_end();
+      break;
+    case ST_HARD_RETURN:
+      hard_line_end();
+      break;
+    case ST_FONT_ON:
+      font_on(record.values[0], true);
+      break;
+    case ST_FONT_OFF:
+      font_off(record.values[0]);
+      break;
+    case ST_TAB:
+      tab_key_code(false);
+      break;
+    case ST_HYPHEN:
+      hyphen(record, wp5::kHardHyphen, wp5::kHardHyphenLineEnd);
+      break;
+    case ST_HIGH_CHAR:
+      extended_char(record);
+      break;
+    case ST_ALIGNMENT:
+      set_justification(record);
+      break;
+    case ST_TAB_STOPS:
+      write_tab_stops();
+      break;
+    case ST_FONT_HOLD_OFF:
+      font_off(record.values[0]);
+      break;
+    case ST_FONT_HOLD_ON:
+      font_on(record.values[0], false);
+      break;
+    case ST_PAGE_LENGTH:
+    case ST_PAGE_WIDTH:
+    case ST_ORIENTATION:
+      write_paper_size(record);
+      break;
+    case ST_LINE_SPACING:
+      write_line_spacing(record);
+      break;
+    case ST_LEFT_OFFSET:
+      if (layout_.left_offset != 0) compute_margins(record);
+      break;
+    case ST_RULER:
+    case ST_RIGHT_OFFSET:
+      compute_margins(record);
+      break;
+    case ST_DOT_M:
+      write_dot_m(record);
+      break;
+    case ST_TOP_MARGIN:
+    case ST_BOTTOM_MARGIN:
+    case ST_TOP_BOTTOM_MARGIN:
+      write_top_bottom_margins();
+      break;
+    case ST_DOT_EK:
+      write_dot_ek(record);
+      break;
+    case ST_HEADER_BEGIN:
+      start_header_footer(false, record.values[0]);
+      break;
+    case ST_FOOTER_BEGIN:
+      start_header_footer(true, record.values[0]);
+      break;
+    case ST_HF_END:
+      end_header_footer();
+      break;
+    case ST_DOT_P:
+      write_dot_p(record);
+      break;
+    case ST_NOTE_BEGIN:
+      announce_footnote();
+      break;
+    case ST_ENDNOTE_BEGIN:
+      start_endnote();
+      break;
+    case ST_NOTE_END:
+      end_note();
+      break;
+    case ST_NOTE_TOGGLE:
+      if (capture_.note()) {
+        end_note();
+      } else {
+        close_open_block();
+        open_footnote();
+      }
+      break;
+    case ST_DOT_I:
+      start_line_capture(kIndexLine);
+      break;
+    case ST_DOT_K:
+      start_line_capture(kTocLine);
+      break;
+    case ST_COMMENT:
+      start_line_capture(kCommentLine);
+      break;
+    case ST_DOT_SS:
+    case ST_DOT_E:
+      write_dot_ss(record);
+      break;
+    case ST_HEADER_OFF:
+    case ST_FOOTER_OFF:
+      write_header_footer_off(record);
+      break;
+    case ST_PAGE_NUMBER:
+      write_page_number(record);
+      break;
+    case ST_HARD_PAGE:
+      at_page_start_ = true;
+      put_byte(wp5::kHardPage);
+      break;
+    case ST_DOT_PB:
+      put_byte(wp5::kWidowOrphanOn);
+      break;
+    case ST_DOT_PQ:
+      put_byte(wp5::kWidowOrphanOff);
+      break;
+    case ST_TAB_MARK:
+      tab_key_code(true);
+      break;
+    case ST_HF_RIGHT:
+      tab_code(wp5::kFlushRight, record);
+      break;
+    case ST_HF_CENTRE:
+      tab_code(wp5::kCentreOnPosition, record);
+      break;
+    case ST_INDENT:
+      indent_code();
+      break;
+    case ST_CHAR_246:
+      single_char(wp5::kHyphen, true);
+      break;
+    case ST_SOFT_HYPHEN:
+      hyphen(record, wp5::kSoftHyphen, wp5::kSoftHyphenLineEnd);
+      break;
+    case ST_HARD_SPACE:
+      single_char(wp5::kHardSpace, false);
+      break;
+    case ST_OUTDENT:
+      write_outdent();
+      break;
+    case ST_DOT_TI:
+      write_dot_ti(record);
+      break;
+    case ST_DOT_TT_CODES:
+      write_dot_tt_codes(record);
+      break;
+    case ST_DOT_TT_TEXT:
+      write_dot_tt_text(record);
+      break;
+    case ST_DATE:
+      date_code();
+      break;
+    case ST_CTRL_H:
+      open_style_marker('J');
+      break;
+    case ST_CTRL_Q:
+      open_style_marker('N');
+      break;
+    case ST_EXTRA_LEFT:
+      write_extra_margin_note(record, true);
+      break;
+    case ST_EXTRA_RIGHT:
+      write_extra_margin_note(record, false);
+      break;
+    case ST_ENDNOTES_HERE:
+      endnotes_here();
+      break;
+    case ST_FONT_REFERENCE:
+      font_reference(record);
+      break;
+    case ST_ENDNOTES_STOP:
+      write_notice_comment(1, "Endnotes stop printing here");
+      break;
+    default:
+      // ST_NONE, ST_START, ST_RULER_D, the .L B, .E B/Q, .D F, .I X/W/F and
+      // .K X/W/F lines, the header part ends and the header and footer
+      // margins carry nothing of their own into the document.
+      break;
+  }
+}
 
 }  // namespace wpwrite
