@@ -253,7 +253,7 @@ class Writer {
   // Hands the event to its handler. Text and line ends, most of the events,
   // are told apart here; every other event goes through the one switch of
   // dispatch_coded_event.
-  void dispatch_event(const wpread::EventRecord& event) {
+  [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
     if (event.event == wpread::ev::text) {
       write_text(event);
       return;
@@ -319,7 +319,7 @@ class Writer {
   // set and the text goes straight to the file, after the ruler of a new line
   // and the font characters; the rare states are asked one by one only when
   // one is set. The ruler and the font buffers change none of them.
-  void write_text(const wpread::EventRecord& event) {
+  [[gnu::always_inline]] void write_text(const wpread::EventRecord& event) {
     const uint8_t* const p = event.text;
     const auto size = static_cast<size_t>(event.text_length);
     const auto n = static_cast<int16_t>(size);
@@ -330,7 +330,11 @@ class Writer {
     write_out(s_.fonts_off);
     if (rare && text_aligned(p, n)) return;
     write_out(s_.fonts_on);
-    put_bytes(p, size);
+    if (event.texts_without_nul) {
+      put_without_nul(p, size);
+    } else {
+      put_bytes(p, size);
+    }
     s_.rare.no_text_yet = false;
     text_written(n);
   }
