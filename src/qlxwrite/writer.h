@@ -250,16 +250,24 @@ class Writer {
   // Per document, in this order.
   void reset_writer();
   void write_prologue(std::string_view base_name);
-  // Hands the event to its handler. Text and line ends, most of the events,
-  // are told apart here; every other event goes through the one switch of
-  // dispatch_coded_event.
+  // Hands the event to its handler. Text, line ends and attribute switches,
+  // most of the events, are told apart here; every other event goes through
+  // the one switch of dispatch_coded_event.
   [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
-    if (event.event == wpread::ev::text) {
+    const int16_t e = event.event;
+    if (e == wpread::ev::text) {
       write_text(event);
       return;
     }
-    if (event.event == wpread::ev::line_end) {
+    if (e == wpread::ev::line_end) {
       end_line(event);
+    } else if (static_cast<uint16_t>(e - wpread::ev::attribute_on) < 32) {
+      // attribute_on + 0-15, then attribute_off + 0-15.
+      if (e < wpread::ev::attribute_off) {
+        attribute_switch_on(e - wpread::ev::attribute_on);
+      } else {
+        attribute_switch_off(e - wpread::ev::attribute_off);
+      }
     } else {
       dispatch_coded_event(event);
     }
