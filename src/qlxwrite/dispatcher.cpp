@@ -44,16 +44,10 @@ void Writer::finish_document() {
 }
 
 
-// Every event but text, line ends and attribute switches.
+// Every event but those dispatch_event hands on itself.
 void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
   const int16_t e = event.event;
   switch (e) {
-    case ev::hyphen:
-      hard_hyphen();
-      break;
-    case ev::extended_character:
-      write_character(static_cast<uint8_t>(event.value[0]));
-      break;
     case ev::hard_return:
       s_.paragraph_start = true;
       s_.hard_return_pending = true;

@@ -250,9 +250,10 @@ class Writer {
   // Per document, in this order.
   void reset_writer();
   void write_prologue(std::string_view base_name);
-  // Hands the event to its handler. Text, line ends and attribute switches,
-  // most of the events, are told apart here; every other event goes through
-  // the one switch of dispatch_coded_event.
+  // Hands the event to its handler. Text, line ends, attribute switches,
+  // hyphens and extended characters, most of the events, are told apart
+  // here; every other event goes through the one switch of
+  // dispatch_coded_event.
   [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
     const int16_t e = event.event;
     if (e == wpread::ev::text) {
@@ -268,6 +269,10 @@ class Writer {
       } else {
         attribute_switch_off(e - wpread::ev::attribute_off);
       }
+    } else if (e == wpread::ev::hyphen) {
+      hard_hyphen();
+    } else if (e == wpread::ev::extended_character) {
+      write_character(static_cast<uint8_t>(event.value[0]));
     } else {
       dispatch_coded_event(event);
     }
