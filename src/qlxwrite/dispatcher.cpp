@@ -44,22 +44,10 @@ void Writer::finish_document() {
 }
 
 
-// Every event but text and line ends.
+// Every event but those dispatch_event hands on itself.
 void Writer::dispatch_coded_event(const wpread::EventRecord& event) {
   const int16_t e = event.event;
   switch (e) {
-    case ev::attribute_on ... ev::attribute_on + 15:
-      attribute_switch_on(e - ev::attribute_on);
-      break;
-    case ev::attribute_off ... ev::attribute_off + 15:
-      attribute_switch_off(e - ev::attribute_off);
-      break;
-    case ev::hyphen:
-      hard_hyphen();
-      break;
-    case ev::extended_character:
-      write_character(static_cast<uint8_t>(event.value[0]));
-      break;
     case ev::hard_return:
       s_.paragraph_start = true;
       s_.hard_return_pending = true;

@@ -180,10 +180,11 @@ void Writer::reopen_line_fonts(uint32_t any_on) {
   }
 }
 
-// Most lines end in the body with none of the rare states set: their steps
-// are asked one by one only when one is set.
-void Writer::end_line(const wpread::EventRecord& event) {
-  const bool rare = s_.rare.any();
+// The steps of a line end that only a rare state, a skipped line end, held
+// text, a size annotation or a font chosen for the line ask for; false where
+// the line end is taken whole here (a header line, a line end that belongs
+// to a note's code).
+bool Writer::line_end_steps(const wpread::EventRecord& event, bool rare) {
   if (rare && s_.rare.header_mode != HeaderMode::none) {
     if (s_.header_empty) {
       pend_empty_header_line();
@@ -195,7 +196,7 @@ void Writer::end_line(const wpread::EventRecord& event) {
     }
     s_.hard_return_pending = false;
     s_.column = 0;
-    return;
+    return false;
   }
 
   // The line end right after a note belongs to the note's code; it is
@@ -203,7 +204,7 @@ void Writer::end_line(const wpread::EventRecord& event) {
   if (s_.skip_line_end) {
     s_.skip_line_end = false;
     s_.hard_return_pending = false;
-    return;
+    return false;
   }
   if (rare && (s_.rare.in_toc_entry || s_.rare.in_list_entry)) {
     pend_byte(qlx::kCr);
@@ -227,52 +228,8 @@ void Writer::end_line(const wpread::EventRecord& event) {
   }
   if ((s_.font_change_on.bits | s_.style_letter_on.bits) != 0) close_line_fonts(change_follows);
   s_.size_annotation_due = false;
-  s_.annotation_font = 0;
   if (rare && s_.rare.margins_due && (s_.hard_return_pending || s_.page_start)) write_margins();
-  write_out(s_.fonts_off);
-  write_out(s_.fonts_on);
-  if (!s_.line_open && !s_.pending_lines.empty()) flush_pending();
-  if (s_.hard_return_pending && s_.column > 0 && !s_.in_note &&
-      !(rare && (s_.rare.in_toc_entry || s_.rare.in_index_entry || s_.rare.in_list_entry))) {
-    put_byte(qlx::kParagraphEnd);
-    s_.paragraph_start = true;
-  }
-  if (format_.table_mode) {
-    if (s_.hard_return_pending) {
-      s_.cell_number = 0;
-    } else {
-      s_.cell_column = s_.cell_number >= 0 && s_.cell_number < kCellPositions
-                           ? s_.cell_positions[s_.cell_number]
-                           : 0;
-      s_.rare.cell_waiting = true;
-    }
-  }
-  // The CR LF of every line goes to the file in one write.
-  static constexpr uint8_t kLineEnd[] = {qlx::kCr, qlx::kLf};
-  put_without_nul(kLineEnd, sizeof kLineEnd);
-  const uint32_t any_on = s_.attribute_on.bits | s_.font_change_on.bits | s_.style_letter_on.bits |
-                          s_.style_attribute_on.bits;
-  if (any_on != 0) reopen_line_fonts(any_on);
-  s_.font_change_on.clear();
-  s_.style_letter_on.clear();
-  if (!s_.pending_lines.empty()) flush_pending();
-  s_.line_open = false;
-  s_.hard_return_pending = false;
-  s_.column = 0;
-  s_.tab_column = 0;
-  s_.stop_run_column = 0;
-  s_.centre_run_column = 0;
-  s_.at_line_start = true;
-  if (rare) {
-    s_.rare.tab_waiting = false;
-    // A flush-right or centring gap that no text took up (the code stood
-    // last in its line) belongs to this line; kept, it would push the first
-    // text of the next line to the right.
-    s_.rare.flush_gap = 0;
-    s_.rare.centre_gap = 0;
-    s_.rare.stop_run_open = false;
-    s_.rare.centre_run_open = false;
-  }
+  return true;
 }
 
 }  // namespace qlxwrite

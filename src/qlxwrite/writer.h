@@ -250,16 +250,29 @@ class Writer {
   // Per document, in this order.
   void reset_writer();
   void write_prologue(std::string_view base_name);
-  // Hands the event to its handler. Text and line ends, most of the events,
-  // are told apart here; every other event goes through the one switch of
+  // Hands the event to its handler. Text, line ends, attribute switches,
+  // hyphens and extended characters, most of the events, are told apart
+  // here; every other event goes through the one switch of
   // dispatch_coded_event.
-  void dispatch_event(const wpread::EventRecord& event) {
-    if (event.event == wpread::ev::text) {
+  [[gnu::always_inline]] void dispatch_event(const wpread::EventRecord& event) {
+    const int16_t e = event.event;
+    if (e == wpread::ev::text) {
       write_text(event);
       return;
     }
-    if (event.event == wpread::ev::line_end) {
+    if (e == wpread::ev::line_end) {
       end_line(event);
+    } else if (static_cast<uint16_t>(e - wpread::ev::attribute_on) < 32) {
+      // attribute_on + 0-15, then attribute_off + 0-15.
+      if (e < wpread::ev::attribute_off) {
+        attribute_switch_on(e - wpread::ev::attribute_on);
+      } else {
+        attribute_switch_off(e - wpread::ev::attribute_off);
+      }
+    } else if (e == wpread::ev::hyphen) {
+      hard_hyphen();
+    } else if (e == wpread::ev::extended_character) {
+      write_character(static_cast<uint8_t>(event.value[0]));
     } else {
       dispatch_coded_event(event);
     }
@@ -305,9 +318,65 @@ class Writer {
     s_.line_open = true;
   }
   bool routed_aside(uint8_t b);
-  void end_line(const wpread::EventRecord& event);
+  // Mostly a line ends in the body with no rare state set, nothing held and
+  // no font chosen for the line: then only the font buffers, the paragraph
+  // end and the CR LF have anything to do, and line_end_steps is not asked.
+  [[gnu::always_inline]] void end_line(const wpread::EventRecord& event) {
+    const bool rare = s_.rare.any();
+    const bool steps_due = rare || s_.skip_line_end || s_.size_annotation_due ||
+                           !s_.held_text.empty() ||
+                           (s_.font_change_on.bits | s_.style_letter_on.bits) != 0;
+    if (steps_due && !line_end_steps(event, rare)) return;
+    s_.held_after_text = false;
+    s_.annotation_font = 0;
+    write_out(s_.fonts_off);
+    write_out(s_.fonts_on);
+    if (!s_.line_open && !s_.pending_lines.empty()) flush_pending();
+    if (s_.hard_return_pending && s_.column > 0 && !s_.in_note &&
+        !(rare && (s_.rare.in_toc_entry || s_.rare.in_index_entry || s_.rare.in_list_entry))) {
+      put_byte(qlx::kParagraphEnd);
+      s_.paragraph_start = true;
+    }
+    if (format_.table_mode) {
+      if (s_.hard_return_pending) {
+        s_.cell_number = 0;
+      } else {
+        s_.cell_column = s_.cell_number >= 0 && s_.cell_number < kCellPositions
+                             ? s_.cell_positions[s_.cell_number]
+                             : 0;
+        s_.rare.cell_waiting = true;
+      }
+    }
+    // The CR LF of every line goes to the file in one write.
+    static constexpr uint8_t kLineEnd[] = {qlx::kCr, qlx::kLf};
+    put_without_nul(kLineEnd, sizeof kLineEnd);
+    const uint32_t any_on = s_.attribute_on.bits | s_.font_change_on.bits |
+                            s_.style_letter_on.bits | s_.style_attribute_on.bits;
+    if (any_on != 0) reopen_line_fonts(any_on);
+    s_.font_change_on.clear();
+    s_.style_letter_on.clear();
+    if (!s_.pending_lines.empty()) flush_pending();
+    s_.line_open = false;
+    s_.hard_return_pending = false;
+    s_.column = 0;
+    s_.tab_column = 0;
+    s_.stop_run_column = 0;
+    s_.centre_run_column = 0;
+    s_.at_line_start = true;
+    if (rare) {
+      s_.rare.tab_waiting = false;
+      // A flush-right or centring gap that no text took up (the code stood
+      // last in its line) belongs to this line; kept, it would push the first
+      // text of the next line to the right.
+      s_.rare.flush_gap = 0;
+      s_.rare.centre_gap = 0;
+      s_.rare.stop_run_open = false;
+      s_.rare.centre_run_open = false;
+    }
+  }
 
  private:
+  bool line_end_steps(const wpread::EventRecord& event, bool rare);
   // output_lines.cpp, the fonts of a line end that has some on.
   void close_line_fonts(bool change_follows);
   void reopen_line_fonts(uint32_t any_on);
@@ -319,7 +388,7 @@ class Writer {
   // set and the text goes straight to the file, after the ruler of a new line
   // and the font characters; the rare states are asked one by one only when
   // one is set. The ruler and the font buffers change none of them.
-  void write_text(const wpread::EventRecord& event) {
+  [[gnu::always_inline]] void write_text(const wpread::EventRecord& event) {
     const uint8_t* const p = event.text;
     const auto size = static_cast<size_t>(event.text_length);
     const auto n = static_cast<int16_t>(size);
@@ -330,7 +399,11 @@ class Writer {
     write_out(s_.fonts_off);
     if (rare && text_aligned(p, n)) return;
     write_out(s_.fonts_on);
-    put_bytes(p, size);
+    if (event.texts_without_nul) {
+      put_without_nul(p, size);
+    } else {
+      put_bytes(p, size);
+    }
     s_.rare.no_text_yet = false;
     text_written(n);
   }

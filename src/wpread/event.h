@@ -225,6 +225,11 @@ struct EventRecord {
   // records hold the other values of an earlier event.
   int16_t value[40] = {};
   uint16_t kind[40] = {};
+  // True in the WordPerfect reader's record: none of its texts holds a NUL
+  // (its text runs are bytes 20h-7Fh, its character fallbacks ASCII), so the
+  // writer takes their bytes without looking for one. A record made elsewhere
+  // keeps false, and the NULs of its texts are left out.
+  bool texts_without_nul = false;
 };
 
 // Format values the reader writes and the writer reads and writes; defaults

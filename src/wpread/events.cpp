@@ -100,46 +100,12 @@ void Reader::read_other_byte(uint8_t b) {
   }
 }
 
-inline void Reader::count_line() {
-  ++line_count_;
-  messages_.show_progress(line_count_);
-}
-
-inline void Reader::read_line_end() {
-  record_.value[0] = byte_at(0) == wp5::kFontGroup ? 1 : 0;
-  count_line();
-  record_.event = ev::line_end;
-}
-
-// Mostly an earlier search has shown that no indent lies ahead, and the
-// return is a line end; otherwise the line is checked first.
-void Reader::read_soft_return() {
-  if (!no_indent_byte_ahead()) {
-    clear_record();
-    if (single_indent_check(0)) return;
-  }
-  read_line_end();
-}
-
 // Few lines hold an indent: without a C2h byte anywhere in the bytes held
 // the walk cannot count one.
 bool Reader::single_indent_check(uint32_t from) {
   const uint32_t held = held_from(0);
   if (from >= held || !indent_byte_within(base_ + pos_ + from, base_ + pos_ + held)) return false;
   return single_indent_walk(from, held);
-}
-
-// That is known_indent_byte(from, from + held) == 0, asked in two compares.
-inline bool Reader::no_indent_byte_ahead() const {
-  const uint32_t held = held_from(0);
-  const uint32_t from = base_ + pos_;
-  return held == 0 || (from >= indent_search_.from && from + held <= indent_free_to());
-}
-
-// The offset of the C2h byte the search found (`to` is one past it) or, where
-// it found none, the end of what it searched.
-inline uint32_t Reader::indent_free_to() const {
-  return indent_search_.found ? indent_search_.to - 1 : indent_search_.to;
 }
 
 int Reader::known_indent_byte(uint32_t from, uint32_t to) const {

@@ -10,13 +10,9 @@ constexpr uint32_t kUnknownFixedSearch = 24;
 
 }  // namespace
 
+// The attribute switches (C3h, C4h), which have no values, read_event takes
+// before it comes here.
 void Reader::read_fixed_code(uint8_t code) {
-  // An extended character clears the record itself; an attribute switch has
-  // no values.
-  if (code == wp5::kAttributeOn || code == wp5::kAttributeOff) {
-    read_attribute_code(code);
-    return;
-  }
   clear_record();
   switch (code) {
     case wp5::kExtendedCharacter:
@@ -74,13 +70,6 @@ void Reader::read_extended_character() {
   }
   substituted_characters_ += t.substituted;
   consume(wp5::fixed_code_size(wp5::kExtendedCharacter));
-}
-
-void Reader::read_attribute_code(uint8_t code) {
-  const uint8_t attribute = byte_at(1);
-  const int16_t first = code == wp5::kAttributeOn ? ev::attribute_on : ev::attribute_off;
-  record_.event = attribute <= 15 ? static_cast<int16_t>(first + attribute) : int16_t{ev::no_event};
-  consume(wp5::fixed_code_size(code));
 }
 
 // C1h carries tabs, centring, flush right and decimal alignment, told apart

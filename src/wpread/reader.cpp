@@ -5,7 +5,9 @@
 namespace wpread {
 
 Reader::Reader(shell::Messages& messages, fonts::FontTable& table, fonts::DocumentFontList& fonts)
-    : messages_(messages), table_(table), fonts_(fonts) {}
+    : messages_(messages), table_(table), fonts_(fonts) {
+  record_.texts_without_nul = true;
+}
 
 void Reader::attach(console::InputFile& input) {
   input_ = &input;

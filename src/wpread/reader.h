@@ -62,6 +62,8 @@ class Reader {
     } else if (b == wp5::kSoftReturn) {
       consume(1);
       read_soft_return();
+    } else if (b == wp5::kAttributeOn || b == wp5::kAttributeOff) {
+      read_attribute_code(b);
     } else if (b == wp5::kHyphen) {
       record_.event = ev::hyphen;
       consume(1);
@@ -185,23 +187,46 @@ class Reader {
   void read_other_byte(uint8_t b);
   void read_control_byte(uint8_t b);
   void read_hard_return();
-  void read_soft_return();
+  // Mostly an earlier search has shown that no indent lies ahead, and the
+  // return is a line end; otherwise the line is checked first.
+  void read_soft_return() {
+    if (!no_indent_byte_ahead()) {
+      clear_record();
+      if (single_indent_check(0)) return;
+    }
+    read_line_end();
+  }
   // The return whose line single_indent_line announced.
   void produce_pending_return();
   // A soft return's line end: whether a font group follows, and the line
   // counted.
-  void read_line_end();
-  void count_line();
+  void read_line_end() {
+    record_.value[0] = byte_at(0) == wp5::kFontGroup ? 1 : 0;
+    count_line();
+    record_.event = ev::line_end;
+  }
+  void count_line() {
+    ++line_count_;
+    messages_.show_progress(line_count_);
+  }
   // Whether the line from the read position + from on holds exactly one
   // indent left of the text centre (a single_indent_line event).
   bool single_indent_check(uint32_t from);
   bool single_indent_walk(uint32_t from, uint32_t held);
   // Whether an earlier search has already shown the bytes held from the read
   // position on to hold no C2h byte.
-  bool no_indent_byte_ahead() const;
+  // That is known_indent_byte(from, from + held) == 0, asked in two compares.
+  bool no_indent_byte_ahead() const {
+    const uint32_t held = held_from(0);
+    const uint32_t from = base_ + pos_;
+    return held == 0 || (from >= indent_search_.from && from + held <= indent_free_to());
+  }
   // The end of the bytes from indent_search_.from on that the search has seen
-  // to hold no C2h byte.
-  uint32_t indent_free_to() const;
+  // to hold no C2h byte: the offset of the C2h byte the search found (`to` is
+  // one past it) or, where it found none, the end of what it searched.
+  uint32_t indent_free_to() const {
+    return indent_search_.found ? indent_search_.to - 1 : indent_search_.to;
+  }
   // What an earlier search has seen of buffer_[from .. to): 1 where it found a
   // C2h byte there, 0 where it saw all of it without one, -1 where it cannot
   // tell.
@@ -232,6 +257,7 @@ class Reader {
   void render_unknown(uint32_t n);
 
   // fixed_codes.cpp
+  // C0h-CFh but the attribute switches.
   void read_fixed_code(uint8_t code);
   // C0h, an extended character: its number and character set. A character
   // of one Quillex byte (its code page 437 byte, a fallback of one letter or
@@ -241,7 +267,13 @@ class Reader {
   void read_extended_character();
   // C3h and C4h, an attribute on and off. An attribute number above 15 makes
   // no event.
-  void read_attribute_code(uint8_t code);
+  void read_attribute_code(uint8_t code) {
+    const uint8_t attribute = byte_at(1);
+    const int16_t first = code == wp5::kAttributeOn ? ev::attribute_on : ev::attribute_off;
+    record_.event =
+        attribute <= 15 ? static_cast<int16_t>(first + attribute) : int16_t{ev::no_event};
+    consume(wp5::fixed_code_size(code));
+  }
   void read_tab_code();
   uint16_t count_centred_characters(uint32_t from) const;
 
