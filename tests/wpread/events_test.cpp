@@ -67,6 +67,27 @@ TEST(Events, HardHyphenStaysInTheRunAsAPlainHyphen) {
   EXPECT_EQ(seen[0].text, "well-known");
 }
 
+// The reader's record promises the writer texts without a NUL byte, which
+// lets the writer take their bytes as they are: NUL and other control bytes
+// between letters, and characters written by a fallback of several letters,
+// never reach a text event.
+TEST(Events, TextsOfTheReaderHoldNoNul) {
+  ReaderHarness h;
+  h.start(text("ab") + bytes({0x00, 0x01, 0x7F}) + text("cd") + bytes({0x00}) +
+          extended_character(4, 56) + extended_character(1, 166) + bytes({0x00}) + text("e") +
+          hard_return());
+  EXPECT_TRUE(h.reader().record().texts_without_nul);
+  std::string letters;
+  for (const Seen& e : h.events()) {
+    if (e.event != ev::text) continue;
+    EXPECT_EQ(e.text.find('\0'), std::string::npos) << e.text;
+    letters += e.text;
+  }
+  EXPECT_NE(letters.find("ab"), std::string::npos) << letters;
+  EXPECT_NE(letters.find("cd"), std::string::npos) << letters;
+  EXPECT_NE(letters.find("...OE"), std::string::npos) << letters;  // ellipsis, ligature
+}
+
 TEST(Events, TextRunEndsAtControlAndHighBytes) {
   ReaderHarness h;
   std::vector<Seen> seen =
