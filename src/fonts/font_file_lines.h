@@ -69,6 +69,11 @@ std::vector<std::string> font_file_lines(const Qlx2WpFonts& fonts);
 // empty line on stays at the end.
 ReplaceResult update_font_file(const std::string& path, const std::vector<std::string>& lines,
                                const FontFileAsRead& as_read, bool keep_remarks);
+// update_font_file, and the notice "Error writing font definition file NAME"
+// when the file could not be written; false then.
+bool rewrite_font_file(const std::string& path, const std::vector<std::string>& lines,
+                       const FontFileAsRead& as_read, bool keep_remarks,
+                       shell::Messages& messages);
 
 // The attribute rows in use (at most 16), as both programs begin the file.
 void append_attribute_rows(std::vector<std::string>& out, const FontTable& table);

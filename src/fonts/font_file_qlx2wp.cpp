@@ -88,11 +88,8 @@ std::string font_file_text(const Qlx2WpFonts& fonts) {
 bool write_font_file(const Qlx2WpFonts& fonts, const std::string& font_file_name,
                      shell::Messages& messages) {
   if (fonts.letters.table_unchanged || font_file_name.empty()) return true;
-  if (update_font_file(font_file_name, font_file_lines(fonts), fonts.file_as_read, false) ==
-      ReplaceResult::kDone)
-    return true;
-  messages.notice("Error writing font definition file " + font_file_name);
-  return false;
+  return rewrite_font_file(font_file_name, font_file_lines(fonts), fonts.file_as_read, false,
+                           messages);
 }
 
 }  // namespace fonts

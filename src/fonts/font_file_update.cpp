@@ -197,4 +197,12 @@ ReplaceResult update_font_file(const std::string& path, const std::vector<std::s
   return replace_file(path, text);
 }
 
+bool rewrite_font_file(const std::string& path, const std::vector<std::string>& lines,
+                       const FontFileAsRead& as_read, bool keep_remarks,
+                       shell::Messages& messages) {
+  if (update_font_file(path, lines, as_read, keep_remarks) == ReplaceResult::kDone) return true;
+  messages.notice("Error writing font definition file " + path);
+  return false;
+}
+
 }  // namespace fonts

@@ -219,11 +219,8 @@ std::string font_file_text(const Wp2QlxFonts& fonts) {
 bool write_font_file(const Wp2QlxFonts& fonts, const std::string& font_file_name,
                      shell::Messages& messages) {
   if (font_file_name.empty()) return true;
-  if (update_font_file(font_file_name, font_file_lines(fonts), fonts.file_as_read, true) ==
-      ReplaceResult::kDone)
-    return true;
-  messages.notice("Error writing font definition file " + font_file_name);
-  return false;
+  return rewrite_font_file(font_file_name, font_file_lines(fonts), fonts.file_as_read, true,
+                           messages);
 }
 
 }  // namespace fonts
