@@ -163,16 +163,16 @@ bool read_to_end(int fd, std::string& into) {
 // Runs `program` in `cwd`. When `held` is given it is called while the
 // program is held part way (before the signal is sent).
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& cwd, const std::string& log_dir, const RunSpec& spec,
+                    const std::string& cwd, const std::string& log_dir, const RunSpec& how,
                     const std::string& input = {}, const std::function<void()>& held = {}) {
   int pipe_fds[2] = {-1, -1};
   size_t filling = 0;
-  if (spec.err != Streams::files) {
+  if (how.err != Streams::files) {
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
       ADD_FAILURE() << "no pipe";
       return {};
     }
-    if (spec.err == Streams::closed_pipe) {
+    if (how.err == Streams::closed_pipe) {
       // Closed before the program starts, so that its very first write
       // finds no reader.
       close(pipe_fds[0]);
@@ -194,7 +194,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
   // The FIFO is opened for reading and writing, which does not wait for the
   // program to open it; the input is all in it before the program starts.
   int fifo = -1;
-  if (spec.through_fifo) {
+  if (how.through_fifo) {
     fifo = open((cwd + "/" + args.at(0)).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fifo < 0 || write(fifo, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
       ADD_FAILURE() << "the input does not go into the FIFO at once";
@@ -207,7 +207,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     setsid();
     int in = open("/dev/null", O_RDONLY);
     int out = open((log_dir + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = spec.err != Streams::files
+    int err = how.err != Streams::files
                   ? pipe_fds[1]
                   : open((log_dir + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
@@ -215,12 +215,12 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     dup2(out, 1);
     dup2(err, 2);
     for (int fd = 3; fd < 1024; ++fd) close(fd);
-    signal(SIGXFSZ, spec.limit_signal ? SIG_DFL : SIG_IGN);
+    signal(SIGXFSZ, how.limit_signal ? SIG_DFL : SIG_IGN);
     // A program started with a signal ignored keeps it ignored (a job in the
     // background of a script has SIGINT ignored): the test's own may be.
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
-    if (spec.file_size_limit > 0) {
-      rlimit limit{spec.file_size_limit, spec.file_size_limit};
+    if (how.file_size_limit > 0) {
+      rlimit limit{how.file_size_limit, how.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     shell_e2e::exec_program(faults_e2e::program_path(program), args);
@@ -228,13 +228,13 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
   }
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);
   Outcome o;
-  if (spec.signal != 0) {
+  if (how.signal != 0) {
     const std::string fifo_path = fs::absolute(cwd + "/" + args.at(0)).lexically_normal().string();
     // Held: blocked writing to standard error, or blocked reading the FIFO
     // with nothing left in it.
     auto is_held = [&] {
       const auto [call, fd] = blocked_in(pid);
-      if (!spec.through_fifo) return call == SYS_write && fd == 2;
+      if (!how.through_fifo) return call == SYS_write && fd == 2;
       int unread = -1;
       return call == SYS_read && descriptor_target(pid, fd) == fifo_path &&
              ioctl(fifo, FIONREAD, &unread) == 0 && unread == 0;
@@ -249,7 +249,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     } else if (held) {
       held();
     }
-    kill(pid, spec.signal);
+    kill(pid, how.signal);
   }
   if (pipe_fds[0] >= 0) {
     // What the program still writes on its way out is read, up to its end
@@ -269,7 +269,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
   if (WIFEXITED(status)) o.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) o.status = 1000 + WTERMSIG(status);  // not ended by its handler
   o.out = slurp(log_dir + "/stdout");
-  if (spec.err == Streams::files) o.err = slurp(log_dir + "/stderr");
+  if (how.err == Streams::files) o.err = slurp(log_dir + "/stderr");
   return o;
 }
 
@@ -293,7 +293,7 @@ struct LossCase {
   const char* title;
   const char* program;
   std::string input;  // the bytes of in.wp or in.qlx
-  RunSpec spec;
+  RunSpec how;
   int status;
   std::string message;  // a text standard error holds, if any
   std::string font_file = kFontFile;
@@ -398,7 +398,7 @@ TEST_F(FaultsLoss, ARunThatDoesNotConvertLeavesEveryFileAsItWas) {
       const bool wp2qlx = std::string(c.program) == "wp2qlx";
       const std::string input = wp2qlx ? "in.wp" : "in.qlx";
       const std::string output = wp2qlx ? "keep.qlx" : "keep.wp";
-      if (c.spec.through_fifo) {
+      if (c.how.through_fifo) {
         ASSERT_EQ(mkfifo((dir_ + "/" + input).c_str(), 0644), 0);
       } else {
         write_file(dir_ + "/" + input, c.input);
@@ -411,14 +411,14 @@ TEST_F(FaultsLoss, ARunThatDoesNotConvertLeavesEveryFileAsItWas) {
       // Held part way over an earlier output, the program is writing the
       // new one under a temporary name beside it.
       std::vector<std::string> while_held;
-      Outcome r = run_program(c.program, {input, output, "/e"}, dir_, logs_, c.spec, c.input,
+      Outcome r = run_program(c.program, {input, output, "/e"}, dir_, logs_, c.how, c.input,
                               [&] { while_held = names_in(dir_); });
       EXPECT_EQ(r.status, c.status) << r.err;
       EXPECT_EQ(r.out, "");
       if (!c.message.empty()) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
       }
-      if (c.spec.signal != 0 && files_there) {
+      if (c.how.signal != 0 && files_there) {
         EXPECT_EQ(while_held.size(), before.size() + 1) << "no temporary file while held";
       }
       EXPECT_EQ(names_in(dir_), before);  // no temporary file, nothing new

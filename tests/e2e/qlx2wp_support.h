@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,6 +75,21 @@ inline std::string joined_words(const std::string& text) {
   std::string out;
   for (const auto& w : words(text)) out += (out.empty() ? "" : " ") + w;
   return out;
+}
+
+// The WordPerfect documents of the test corpus (tests/corpus/wp5), by name, in
+// order. A missing corpus is a fault of the checkout: one name that says so,
+// whose case then fails, never an empty list.
+inline std::vector<std::string> corpus_documents() {
+  std::vector<std::string> names;
+  const std::string dir = std::string(WPQLX_CORPUS_DIR) + "/wp5";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    if (e.path().extension() != ".txt") names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  if (names.empty()) names.push_back("missing " + dir);
+  return names;
 }
 
 class Workspace {

@@ -22,18 +22,7 @@ namespace formatting_e2e {
 namespace {
 
 using qlx2wp_e2e::Workspace;
-
-std::vector<std::string> corpus_documents() {
-  std::vector<std::string> names;
-  const std::string dir = std::string(WPQLX_CORPUS_DIR) + "/wp5";
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-    if (e.path().extension() != ".txt") names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  if (names.empty()) names.push_back("missing " + dir);
-  return names;
-}
+using qlx2wp_e2e::corpus_documents;
 
 // The round trips of every corpus document (back as 5.1 and as 5.0) and the
 // originals, converted to HTML by one LibreOffice run.

@@ -110,20 +110,6 @@ std::string to_utf8(const std::u32string& w) {
   return out;
 }
 
-std::vector<std::string> corpus_documents() {
-  std::vector<std::string> names;
-  const std::string dir = std::string(WPQLX_CORPUS_DIR) + "/wp5";
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-    if (e.path().extension() != ".txt") names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  // A missing corpus is a fault of the checkout: one case that fails naming it,
-  // never an empty suite.
-  if (names.empty()) names.push_back("missing " + dir);
-  return names;
-}
-
 class RoundTrip : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RoundTrip, PeerReadsTheSameWords) {
