@@ -146,8 +146,7 @@ class OutputFile {
 
  private:
   bool write_through(const void* data, size_t n);
-  // put's slow path takes the byte by value, so that a caller of put keeps
-  // the byte in a register.
+  // put's slow path: the buffer is full, so it is written out first.
   bool put_through(uint8_t byte);
   // Most pieces are a few bytes of a line or a run of text between two codes:
   // up to 32 are moved in two overlapping words or 16-byte blocks, the last
