@@ -359,9 +359,9 @@ bool lf_line_ends(const void* bytes, size_t n) {
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  uint64_t device_a = 0, inode_a = 0, device_b = 0, inode_b = 0;
+  return file_identity(a, device_a, inode_a) && file_identity(b, device_b, inode_b) &&
+         device_a == device_b && inode_a == inode_b;
 }
 
 std::string file_behind(const std::string& path) {

@@ -31,13 +31,9 @@ struct Run {
 // batch's inputs, or a file an earlier document of the run wrote, would lose
 // that file.
 bool output_taken(const Run& run, const std::string& input_name, const std::string& output_name) {
+  if (console::same_file(input_name, output_name)) return true;
   uint64_t device = 0, inode = 0;
-  if (!console::file_identity(output_name, device, inode)) return false;
-  uint64_t input_device = 0, input_inode = 0;
-  if (console::file_identity(input_name, input_device, input_inode) && input_device == device &&
-      input_inode == inode)
-    return true;
-  return run.search != nullptr &&
+  return run.search != nullptr && console::file_identity(output_name, device, inode) &&
          (run.search->matched(device, inode) || run.written.contains({device, inode}));
 }
 
