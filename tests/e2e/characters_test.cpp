@@ -22,26 +22,29 @@ std::string as_string(const Bytes& b) {
   return std::string(b.begin(), b.end());
 }
 
+// A WordPerfect document of the given characters (set, number), each alone on
+// a line between brackets.
+Bytes every_code_document(const std::vector<std::pair<uint8_t, uint8_t>>& codes) {
+  wpbuild::Bytes body;
+  for (const auto& [set, number] : codes)
+    body += wpbuild::text("[") + wpbuild::extended_character(set, number) + wpbuild::text("]") +
+            wpbuild::hard_return();
+  wpbuild::Document doc;
+  doc.body(body);
+  return doc.build();
+}
+
 // A document of every number of sets 0-14 and of two sets beyond, each
 // character alone on a line between brackets: each comes out as exactly the
 // bytes the table gives it, none is dropped, and the notice counts the
 // substitutes.
 TEST(Characters, EveryWordPerfectCharacterKeepsItsPlace) {
   std::vector<std::pair<uint8_t, uint8_t>> codes;
-  wpbuild::Bytes body;
-  for (int set : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 255}) {
-    for (int number = 0; number < 256; ++number) {
+  for (int set : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 255})
+    for (int number = 0; number < 256; ++number)
       codes.emplace_back(static_cast<uint8_t>(set), static_cast<uint8_t>(number));
-      body += wpbuild::text("[") +
-              wpbuild::extended_character(static_cast<uint8_t>(set), static_cast<uint8_t>(number)) +
-              wpbuild::text("]") + wpbuild::hard_return();
-    }
-  }
-  wpbuild::Document doc;
-  doc.body(body);
   Workspace ws;
-  const Bytes file = doc.build();
-  ws.write("all.wp", as_string(file));
+  ws.write("all.wp", as_string(every_code_document(codes)));
   const auto result = ws.run("wp2qlx", {"all.wp", "all.qlx", "/e"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const std::string out = as_string(ws.read("all.qlx"));
@@ -94,18 +97,12 @@ TEST(Characters, EveryWordPerfectCharacterKeepsItsPlace) {
 // code (the blank it gives for a code it does not know).
 TEST(Characters, TheTableIsWhatThePeerReads) {
   if (!have_peer_reader()) GTEST_SKIP() << "wpd2text (libwpd-tools) is not installed";
-  wpbuild::Bytes body;
-  for (int set = 0; set < formats::kWpCharacterSets; ++set) {
-    for (int number = 0; number < 256; ++number) {
-      body += wpbuild::text("[") +
-              wpbuild::extended_character(static_cast<uint8_t>(set), static_cast<uint8_t>(number)) +
-              wpbuild::text("]") + wpbuild::hard_return();
-    }
-  }
-  wpbuild::Document doc;
-  doc.body(body);
+  std::vector<std::pair<uint8_t, uint8_t>> codes;
+  for (int set = 0; set < formats::kWpCharacterSets; ++set)
+    for (int number = 0; number < 256; ++number)
+      codes.emplace_back(static_cast<uint8_t>(set), static_cast<uint8_t>(number));
   Workspace ws;
-  ws.write("all.wp", as_string(doc.build()));
+  ws.write("all.wp", as_string(every_code_document(codes)));
   const PeerText peer = peer_read(ws.path("all.wp"));
   ASSERT_EQ(peer.exit_code, 0);
   std::u32string text;
